@@ -1,0 +1,29 @@
+// What the forms controller tells the main window of the tool's state; the window decides what
+// each state enables.
+#pragma once
+
+#include <optional>
+#include <string>
+
+// What the status bar shows of a connection.
+struct TShownConnection {
+    std::string Port;
+    int ObjectNumber = 0;
+};
+
+class IToolStateView {
+  public:
+    IToolStateView() = default;
+    IToolStateView(const IToolStateView&) = delete;
+    IToolStateView& operator=(const IToolStateView&) = delete;
+    virtual ~IToolStateView() = default;
+
+    // The connection, or none: the commands that reach the module run only with one.
+    virtual void ShowConnection(const std::optional<TShownConnection>& connection) = 0;
+    // An exchange with the module runs: no other command may start before it ends.
+    virtual void ShowBusy(bool busy) = 0;
+    // The exchange is over and its messages answered: a close held back meanwhile may go on.
+    virtual void ExchangeEnded() = 0;
+    // Another copy of the tool owns the settings; this one only reads them.
+    virtual void ShowSettingsReadOnly() = 0;
+};
