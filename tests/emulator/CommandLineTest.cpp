@@ -1,7 +1,10 @@
 // The emulator program's arguments.
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 #include "emulator/EmulatorCommandLine.h"
 
@@ -15,6 +18,7 @@ TEST(EmulatorCommandLine, DefaultsArePacedFaultlessAndUnaddressed) {
     EXPECT_EQ(line.Options.Behaviour.Version, "VER 08.00");
     EXPECT_EQ(line.Options.HangUpAfter, 0);
     EXPECT_FALSE(line.Options.Split);
+    EXPECT_EQ(line.Options.LineNoise, TLineNoiseOptions{});
     EXPECT_FALSE(line.ShowHelp);
 }
 
@@ -67,6 +71,35 @@ TEST(EmulatorCommandLine, TakesEveryOption) {
     EXPECT_TRUE(faults.Trailing);
 }
 
+TEST(EmulatorCommandLine, TakesLineNoiseOptionsAndListsThemInTheHelp) {
+    struct TCase {
+        std::vector<std::string> Arguments;
+        TLineNoiseOptions Expected;
+    };
+    const TCase cases[] = {
+        {{"--flip-in", "0.2"}, {.FlipToModulePercent = 0.2}},
+        {{"--flip-out", "100"}, {.FlipToToolPercent = 100}},
+        {{"--flip-out", "0"}, {}},
+        {{"--flip", ".5"}, {.FlipToModulePercent = 0.5, .FlipToToolPercent = 0.5}},
+        {{"--flip", "1", "--flip-in", "0.25"},
+         {.FlipToModulePercent = 0.25, .FlipToToolPercent = 1}},
+        {{"--burst-every", "5"}, {.BurstEvery = 5}},
+        {{"--burst-length", "2", "--burst-every", "5"}, {.BurstEvery = 5, .BurstLength = 2}},
+        {{"--seed", "0"}, {.Seed = 0}},
+        {{"--seed", "18446744073709551615"}, {.Seed = std::numeric_limits<std::uint64_t>::max()}},
+    };
+    const std::string usage = EmulatorUsage();
+    for (const TCase& good : cases) {
+        SCOPED_TRACE(testing::PrintToString(good.Arguments));
+        EXPECT_EQ(ParseEmulatorCommandLine(good.Arguments).Options.LineNoise, good.Expected);
+        for (const std::string& argument : good.Arguments) {
+            if (argument.starts_with("--")) {
+                EXPECT_NE(usage.find(argument + " "), std::string::npos) << argument;
+            }
+        }
+    }
+}
+
 TEST(EmulatorCommandLine, RefusesWhatItCannotUse) {
     const std::vector<std::vector<std::string>> refused = {
         {"--object"},
@@ -75,13 +108,29 @@ TEST(EmulatorCommandLine, RefusesWhatItCannotUse) {
         {"--object", "1e3"},
         {"--reply-delay", "-5"},
         {"--hangup-after", "0"},
+        {"--flip-in"},
+        {"--flip-in", "x"},
+        {"--flip-in", "-1"},
+        {"--flip-out", "100.5"},
+        {"--flip", "1e-1"},
+        {"--flip", "0,5"},
+        {"--flip", "0.2%"},
+        {"--flip", " 1"},
+        {"--flip", "nan"},
+        {"--flip", "inf"},
+        {"--burst-every", "0"},
+        {"--burst-every", "2", "--burst-length", "0"},
+        {"--burst-length", "4"},
+        {"--seed", "-1"},
+        {"--seed", "18446744073709551616"},
+        {"--seed", "0x10"},
         {"--bad-value", "AB"},
         {"--ignore", ""},
         {"--frobnicate"},
         {"extra"},
     };
     for (const auto& arguments : refused) {
-        SCOPED_TRACE(arguments.front());
+        SCOPED_TRACE(testing::PrintToString(arguments));
         EXPECT_THROW(ParseEmulatorCommandLine(arguments), std::invalid_argument);
     }
 }

@@ -6,11 +6,16 @@
 #include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "ToolEnd.h"
+#include "emulator/LineNoise.h"
 #include "emulator/ModuleEmulator.h"
+#include "emulator/ModuleEngine.h"
+#include "emulator/Transcript.h"
 
 namespace {
 
@@ -152,6 +157,96 @@ TEST(EmulatorLine, TranscriptRecordsEveryCommandAndAnswerInOrder) {
               "> +rb\\r\n"
               "< OK\\r\\n\n");
     std::remove(options.TranscriptFile.c_str());
+}
+
+TEST(EmulatorLine, QuietLineNoiseAnswersByteForByteAsNoNoise) {
+    TEmulatorOptions quiet = Unpaced();
+    quiet.LineNoise = {.BurstLength = 9, .Seed = 12345};
+    for (const TEmulatorOptions& options : {Unpaced(), quiet}) {
+        TModuleEmulator emulator(options, PowerUpState(10));
+        TToolEnd tool(emulator.DevicePath());
+        EXPECT_EQ(tool.Exchange("*10v\r"), "*10v\r\nVER 08.00\r\nOK\r\n");
+        EXPECT_EQ(tool.Exchange("*10A03=4\r"), "*10A03=4\r\nOK\r\n");
+        EXPECT_EQ(tool.Exchange("*10A0\r"), "*10A0\r\n0 0 0 4 0 0 0 0 0 0 0 0 0 0 0 0\r\nOK\r\n");
+        EXPECT_EQ(emulator.DamagedBytes(TLineDirection::ToModule), 0U);
+        EXPECT_EQ(emulator.DamagedBytes(TLineDirection::ToTool), 0U);
+    }
+}
+
+TEST(EmulatorLine, ModuleCarriesOutTheCommandAsTheLineDamagedIt) {
+    const std::string command = "*10A03=4\r";
+    // The first seed whose damage makes the command write another place: the module must then
+    // do and echo exactly what an engine fed the same damaged bytes does.
+    TLineNoiseOptions noise{.FlipToModulePercent = 10};
+    std::optional<TModuleEngine> expected;
+    std::string expectedAnswer;
+    for (noise.Seed = 1; noise.Seed < 10'000 && !expected; ++noise.Seed) {
+        TLineNoise line(noise);
+        std::string received = command;
+        line.Damage(received.data(), received.size(), TLineDirection::ToModule);
+        TModuleEngine engine({}, PowerUpState(10));
+        const std::vector<TExchange> exchanges = engine.Feed(received);
+        if (exchanges.size() == 1 && !exchanges[0].Answer.empty() &&
+            engine.State() != PowerUpState(10) &&
+            engine.State().Relays[0].ZoneRow(zeAlarm).at(3) == 0) {
+            expected = engine;
+            expectedAnswer = exchanges[0].Answer;
+        }
+    }
+    ASSERT_TRUE(expected.has_value());
+    --noise.Seed;
+
+    TEmulatorOptions options = Unpaced();
+    options.LineNoise = noise;
+    TModuleEmulator emulator(options, PowerUpState(10));
+    TToolEnd tool(emulator.DevicePath());
+    const std::string answer = tool.Exchange(command);
+    EXPECT_EQ(answer, expectedAnswer);
+    EXPECT_NE(answer.substr(0, command.size()), command);
+    EXPECT_EQ(emulator.Snapshot(), expected->State());
+    EXPECT_GE(emulator.DamagedBytes(TLineDirection::ToModule), 1U);
+    EXPECT_EQ(emulator.DamagedBytes(TLineDirection::ToTool), 0U);
+}
+
+TEST(EmulatorLine, ToolReadsAndTranscriptHoldsTheAnswersAsTheLineDamagedThem) {
+    struct TCase {
+        const char* Name;
+        TLineNoiseOptions Noise;
+    };
+    const TCase cases[] = {
+        {"every byte", {.FlipToToolPercent = 100}},
+        {"some bytes", {.FlipToToolPercent = 20, .Seed = 3}},
+        {"a burst after every second command", {.BurstEvery = 2, .BurstLength = 4}},
+    };
+    const std::string command = "*10o\r";
+    const std::string cleanAnswer = "*10o\r\n10\r\nOK\r\n";
+    for (const TCase& damage : cases) {
+        SCOPED_TRACE(damage.Name);
+        TEmulatorOptions options = Unpaced();
+        options.LineNoise = damage.Noise;
+        options.TranscriptFile = TempPath("damaged.txt");
+        TLineNoise line(damage.Noise);
+        std::string expectedTranscript;
+        {
+            TModuleEmulator emulator(options, PowerUpState(10));
+            TToolEnd tool(emulator.DevicePath());
+            for (int exchange = 0; exchange < 3; ++exchange) {
+                line.CommandLineReceived();
+                std::string answer = cleanAnswer;
+                line.Damage(answer.data(), answer.size(), TLineDirection::ToTool);
+                tool.Write(command);
+                EXPECT_EQ(tool.ReadUntil(answer), answer);
+                expectedTranscript +=
+                    "> " + EscapeBytes(command) + "\n< " + EscapeBytes(answer) + "\n";
+            }
+            EXPECT_EQ(emulator.DamagedBytes(TLineDirection::ToTool),
+                      line.DamagedBytes(TLineDirection::ToTool));
+            EXPECT_EQ(emulator.DamagedBytes(TLineDirection::ToModule), 0U);
+        }
+        EXPECT_GT(line.DamagedBytes(TLineDirection::ToTool), 0U);
+        EXPECT_EQ(ReadFile(options.TranscriptFile), expectedTranscript);
+        std::remove(options.TranscriptFile.c_str());
+    }
 }
 
 TEST(EmulatorLine, TranscriptThatCannotBeOpenedFailsTheStart) {

@@ -2,12 +2,14 @@
 #include "emulator/EmulatorCommandLine.h"
 
 #include <charconv>
+#include <limits>
 #include <stdexcept>
 
 namespace {
 
 constexpr int kLargestOptionNumber = 999'999'999;
 constexpr int kMaxReplyDelayMs = 60'000;
+constexpr double kMaxPercent = 100.0;
 
 class TArgumentReader {
   public:
@@ -22,15 +24,31 @@ class TArgumentReader {
         return Next();
     }
 
-    int NumberOf(const std::string& option, int minimum, int maximum) {
+    template <class TNumber>
+    TNumber NumberOf(const std::string& option, TNumber minimum, TNumber maximum) {
         const std::string& text = ValueOf(option);
-        int value = 0;
+        TNumber value = 0;
         const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
         if (error != std::errc() || end != text.data() + text.size() || value < minimum ||
             value > maximum) {
             throw std::invalid_argument(option + " needs a number from " + std::to_string(minimum) +
                                         " to " + std::to_string(maximum) + ", not \"" + text +
                                         "\"");
+        }
+        return value;
+    }
+
+    // A decimal number such as 0.2, without exponent.
+    double PercentOf(const std::string& option) {
+        const std::string& text = ValueOf(option);
+        double value = 0;
+        const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value,
+                                                  std::chars_format::fixed);
+        // Written so that "nan" fails the range too.
+        if (error != std::errc() || end != text.data() + text.size() ||
+            !(value >= 0.0 && value <= kMaxPercent)) {
+            throw std::invalid_argument(option + " needs a percentage from 0 to 100, not \"" +
+                                        text + "\"");
         }
         return value;
     }
@@ -46,6 +64,8 @@ TEmulatorCommandLine ParseEmulatorCommandLine(const std::vector<std::string>& ar
     TEmulatorCommandLine line;
     TEmulatorOptions& options = line.Options;
     TModuleFaults& faults = options.Behaviour.Faults;
+    TLineNoiseOptions& noise = options.LineNoise;
+    bool burstLengthGiven = false;
     TArgumentReader reader(arguments);
     while (!reader.AtEnd()) {
         const std::string& option = reader.Next();
@@ -67,6 +87,20 @@ TEmulatorCommandLine ParseEmulatorCommandLine(const std::vector<std::string>& ar
             options.Pacing = false;
         } else if (option == "--reply-delay") {
             options.ReplyDelayMs = reader.NumberOf(option, 0, kMaxReplyDelayMs);
+        } else if (option == "--flip-in") {
+            noise.FlipToModulePercent = reader.PercentOf(option);
+        } else if (option == "--flip-out") {
+            noise.FlipToToolPercent = reader.PercentOf(option);
+        } else if (option == "--flip") {
+            noise.FlipToModulePercent = noise.FlipToToolPercent = reader.PercentOf(option);
+        } else if (option == "--burst-every") {
+            noise.BurstEvery = reader.NumberOf(option, 1, kLargestOptionNumber);
+        } else if (option == "--burst-length") {
+            noise.BurstLength = reader.NumberOf(option, 1, kLargestOptionNumber);
+            burstLengthGiven = true;
+        } else if (option == "--seed") {
+            noise.Seed = reader.NumberOf(option, std::uint64_t{0},
+                                         std::numeric_limits<std::uint64_t>::max());
         } else if (option == "--silent") {
             faults.Silent = true;
         } else if (option == "--ignore") {
@@ -94,6 +128,9 @@ TEmulatorCommandLine ParseEmulatorCommandLine(const std::vector<std::string>& ar
             throw std::invalid_argument("unknown argument \"" + option + "\"");
         }
     }
+    // A length alone would be silently ignored, and the run taken for one with bursts.
+    if (burstLengthGiven && noise.BurstEvery == 0)
+        throw std::invalid_argument("--burst-length needs --burst-every");
     return line;
 }
 
@@ -113,6 +150,20 @@ Module:
 Line:
   --no-pacing         answer at once instead of at the pace of a 19200-baud line
   --reply-delay MS    wait MS milliseconds more before every answer
+
+Line noise (the same seed and the same bytes give the same damage; each damaged byte has one
+random bit flipped):
+  --flip-in RATE      damage RATE percent of the bytes the tool sends (e.g. 0.2), before the
+                      module reads them: the module acts on, and echoes, what it received
+  --flip-out RATE     damage RATE percent of the bytes the module sends
+  --flip RATE         both of the above
+  --burst-every N     after every Nth command line the module receives, damage the next
+                      --burst-length bytes the module sends (its answer; the bytes sent after it
+                      when the answer is shorter or there is none)
+  --burst-length M    bytes in a burst (default 4)
+  --seed N            the seed of the damage (default 1)
+  The transcript holds the bytes after the damage: what the module received and what the tool
+  gets.
 
 Faults:
   --silent            never answer

@@ -30,6 +30,7 @@ constexpr std::chrono::microseconds kAwakeBeforeDue{300};
 TModuleEmulator::TModuleEmulator(TEmulatorOptions options, TModuleState state)
     : m_options(std::move(options)),
       m_engine(m_options.Behaviour, state),
+      m_noise(m_options.LineNoise),
       m_devicePath(m_terminal.PeerPath()),
       m_wake(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)),
       m_snapshot(state) {
@@ -84,9 +85,10 @@ void TModuleEmulator::Serve() {
             continue;
         }
         const auto arrived = TClock::now();
+        m_noise.Damage(buffer.data(), static_cast<std::size_t>(count), TLineDirection::ToModule);
         for (ssize_t i = 0; i < count; ++i) {
             const bool continues = m_engine.PartialInputSize() > 0;
-            const auto exchange = m_engine.Feed(buffer[static_cast<std::size_t>(i)]);
+            auto exchange = m_engine.Feed(buffer[static_cast<std::size_t>(i)]);
             if (m_engine.PartialInputSize() == 1)
                 commandStart = arrived;
             if (!exchange)
@@ -103,17 +105,23 @@ void TModuleEmulator::Serve() {
     }
 }
 
-void TModuleEmulator::Handle(const TExchange& exchange, TClock::time_point firstByte) {
+void TModuleEmulator::Handle(TExchange& exchange, TClock::time_point firstByte) {
+    // Both transcript lines hold the bytes after the line damaged them: what the module acted on
+    // and what the tool reads, so that each side's behaviour can be explained from them.
     if (m_transcript)
         m_transcript->Received(exchange.Received);
-    if (exchange.IsCommandLine)
+    if (exchange.IsCommandLine) {
         ++m_commandCount;
+        m_noise.CommandLineReceived();
+    }
     {
         std::lock_guard lock(m_stateLock);
         m_snapshot = m_engine.State();
     }
-    if (!exchange.Answer.empty())
+    if (!exchange.Answer.empty()) {
+        m_noise.Damage(exchange.Answer.data(), exchange.Answer.size(), TLineDirection::ToTool);
         SendAnswer(exchange.Answer, exchange.Received.size(), firstByte);
+    }
 }
 
 void TModuleEmulator::SendAnswer(const std::string& answer, std::size_t commandBytes,

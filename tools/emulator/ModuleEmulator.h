@@ -3,11 +3,13 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
 
+#include "emulator/LineNoise.h"
 #include "emulator/ModuleEngine.h"
 #include "emulator/PseudoTerminal.h"
 #include "emulator/Transcript.h"
@@ -24,6 +26,8 @@ struct TEmulatorOptions {
     int HangUpAfter = 0;
     // Where to write the transcript; empty for none.
     std::string TranscriptFile;
+    // Bit flips on the line, both ways; the default damages nothing.
+    TLineNoiseOptions LineNoise;
 };
 
 class TModuleEmulator {
@@ -54,12 +58,16 @@ class TModuleEmulator {
     // Command lines received so far, answered or not.
     int CommandCount() const { return m_commandCount.load(); }
     bool HasHungUp() const { return m_hungUp.load(); }
+    // Bytes the line noise damaged so far in the direction.
+    std::uint64_t DamagedBytes(TLineDirection direction) const {
+        return m_noise.DamagedBytes(direction);
+    }
 
   private:
     using TClock = std::chrono::steady_clock;
 
     void Serve();
-    void Handle(const TExchange& exchange, TClock::time_point firstByte);
+    void Handle(TExchange& exchange, TClock::time_point firstByte);
     void SendAnswer(const std::string& answer, std::size_t commandBytes,
                     TClock::time_point firstByte);
     // Waits until the moment or until Stop; false when stopped.
@@ -71,6 +79,7 @@ class TModuleEmulator {
 
     TEmulatorOptions m_options;
     TModuleEngine m_engine;
+    TLineNoise m_noise;
     TPseudoTerminal m_terminal;
     std::string m_devicePath;
     std::unique_ptr<TTranscript> m_transcript;
