@@ -79,6 +79,84 @@ std::string DurationName(int relay) {
     return RelayPageCaption(relay) + ": Длительность";
 }
 
+// A relay value's place taken apart: which row or condition, and which item of it.
+struct TPlaceParts {
+    enum class TKind { Duration, Zone, Partition, Condition } Kind = TKind::Duration;
+    int Row = 0;   // the zone or partition event, or the condition
+    int Item = 0;  // the zone or partition 1..16
+    bool Yes = false;
+};
+
+TPlaceParts SplitPlace(int place) {
+    TPlaceParts parts;
+    if (place == kDurationPlace) {
+        return parts;
+    }
+    if (place < PartitionPlace(peArm, 1)) {
+        const int offset = place - ZonePlace(zeAlarm, 1);
+        return {TPlaceParts::TKind::Zone, offset / kTableWidth + 1, offset % kTableWidth + 1};
+    }
+    if (place < ConditionPlace(rcPanelLink, true)) {
+        const int offset = place - PartitionPlace(peArm, 1);
+        return {TPlaceParts::TKind::Partition, offset / kTableWidth + 1, offset % kTableWidth + 1};
+    }
+    const int offset = place - ConditionPlace(rcPanelLink, true);
+    return {TPlaceParts::TKind::Condition, offset % kConditionCount + 1, 0,
+            offset < kConditionCount};
+}
+
+// Where the write an echo names lands in the relay's values; none for a duration of another
+// module or an item no page has.
+std::optional<int> PlaceOfEchoedWrite(const TEchoedWrite& write) {
+    if (write.Letter == 'T') {
+        return kDurationPlace;
+    }
+    for (int e = zeAlarm; e <= zeFault; ++e) {
+        if (ZoneEventLetter(static_cast<TZoneEvent>(e)) == write.Letter &&
+            write.Index < kTableWidth) {
+            return ZonePlace(static_cast<TZoneEvent>(e), write.Index + 1);
+        }
+    }
+    for (int e = peArm; e <= peAlarm; ++e) {
+        if (PartitionEventLetter(static_cast<TPartitionEvent>(e)) == write.Letter &&
+            write.Index < kTableWidth) {
+            return PartitionPlace(static_cast<TPartitionEvent>(e), write.Index + 1);
+        }
+    }
+    for (int c = rcPanelLink; c <= rcDelay; ++c) {
+        const auto condition = static_cast<TRelayCondition>(c);
+        if (ConditionLetter(condition) == write.Letter && write.Index <= 1) {
+            return ConditionPlace(condition, write.Index == YesSubIndex(condition));
+        }
+    }
+    return std::nullopt;
+}
+
+// The place as the error list names it: «Реле 2: Зоны, Тревоги, зона 4».
+std::string PlaceName(int relay, int place) {
+    const TPlaceParts parts = SplitPlace(place);
+    switch (parts.Kind) {
+        case TPlaceParts::TKind::Zone:
+            return ZoneRowName(relay, static_cast<TZoneEvent>(parts.Row)) + ", зона " +
+                   std::to_string(parts.Item);
+        case TPlaceParts::TKind::Partition:
+            return PartitionRowName(relay, static_cast<TPartitionEvent>(parts.Row)) + ", раздел " +
+                   std::to_string(parts.Item);
+        case TPlaceParts::TKind::Condition: {
+            const auto condition = static_cast<TRelayCondition>(parts.Row);
+            return ConditionName(relay, condition) + ", " +
+                   ConditionStateCaption(condition, parts.Yes);
+        }
+        case TPlaceParts::TKind::Duration:
+            break;
+    }
+    return DurationName(relay);
+}
+
+// A correction may itself come back with a wrong echo; past this depth the place is named
+// instead.
+constexpr int kMostCorrectionDepth = 3;
+
 // Runs one read of the module; an answer that is no number names the parameter it broke.
 template <typename TRead>
 bool NamedRead(const std::string& parameterName, TRead read) {
@@ -170,7 +248,11 @@ TDeviceController::TDeviceController(TTransport& comm, TSlowSend slowSend, TLogW
       m_device(std::make_unique<TRelayModule>(&comm, moduleNumber, &log)),
       m_slowSend(std::move(slowSend)),
       m_log(log),
-      m_view(view) {}
+      m_view(view) {
+    m_device->SetAttempts(kExchangeAttempts);
+    // The user's «Отмена» ends the repeats of a command at once, not after its last try.
+    m_device->SetStopCheck([this] { return m_view.CancelRequested(); });
+}
 
 TDeviceController::~TDeviceController() = default;
 
@@ -183,7 +265,18 @@ void TDeviceController::ClearErrors() {
     m_renumbering.reset();
     m_silentInRow = 0;
     m_operation = {};
+    m_operationTargets.clear();
+    m_unsentPlaces.clear();
+    m_unknownPlaces.clear();
+    m_lastOperationCounts.reset();
     m_view.ResetCancel();
+}
+
+TLineCounts TDeviceController::OperationLineCounts() const {
+    if (m_operation.Depth > 0) {
+        return m_device->LineCounts() - m_operationStart;
+    }
+    return m_lastOperationCounts.value_or(TLineCounts{});
 }
 
 void TDeviceController::BeginOperation(const std::string& name, int totalCommands) {
@@ -192,6 +285,11 @@ void TDeviceController::BeginOperation(const std::string& name, int totalCommand
         m_operation.Total = totalCommands;
         m_operation.Done = 0;
         m_operationDurations.reset();
+        m_operationStart = m_device->LineCounts();
+        m_device->ForgetFailedKinds();
+        m_operationTargets.clear();
+        m_unsentPlaces.clear();
+        m_unknownPlaces.clear();
     }
 }
 
@@ -199,6 +297,16 @@ void TDeviceController::EndOperation() {
     if (m_operation.Depth > 0 && --m_operation.Depth == 0) {
         m_operationDurations.reset();
         m_view.HideProgress();
+        for (const TPlace& place : m_unknownPlaces) {
+            m_errors.push_back(PlaceName(place.first, place.second) +
+                               ": значение в модуле неизвестно — команда могла дойти до модуля "
+                               "искажённой; прочитайте страницу");
+        }
+        m_unknownPlaces.clear();
+        m_lastOperationCounts = m_device->LineCounts() - m_operationStart;
+        if (const std::string quality = LineQualityText(*m_lastOperationCounts); !quality.empty()) {
+            m_log.WriteError(m_operation.Name + ": " + quality);
+        }
     }
 }
 
@@ -235,7 +343,8 @@ void TDeviceController::StepProgress() {
 
 void TDeviceController::ReportProgress() {
     m_view.SetOperationProgress({m_operation.Name, m_operationPage, m_operation.Done,
-                                 m_operation.Total, static_cast<int>(m_errors.size())});
+                                 m_operation.Total, static_cast<int>(m_errors.size()),
+                                 LineQualityText(OperationLineCounts())});
 }
 
 void TDeviceController::CheckForStop() {
@@ -249,8 +358,11 @@ void TDeviceController::CheckForStop() {
     }
 }
 
+// Only a command that got no answer at all counts towards a silent module; a damaged answer is a
+// noisy line, not a silent one.
 bool TDeviceController::Answered(bool answered) {
-    m_silentInRow = answered ? 0 : m_silentInRow + 1;
+    const bool silent = !answered && m_device->LastFault() == TExchangeFault::NoAnswer;
+    m_silentInRow = silent ? m_silentInRow + 1 : 0;
     return answered;
 }
 
@@ -301,13 +413,15 @@ std::string TDeviceController::RenumberNote() const {
 // then shown what it sent.
 bool TDeviceController::CheckVersion() {
     std::string version;
-    m_versionAnswered = m_device->ReadVersion(version);
+    // A damaged version is asked again; a module of another version answers so every time.
+    const bool expected = m_device->ReadExpectedVersion(version);
+    m_versionAnswered = expected || m_device->LastFault() == TExchangeFault::BadValue;
     m_versionAnswer = version.empty() && m_versionAnswered ? m_device->LastAnswerText() : version;
     if (!m_versionAnswered) {
         m_log.WriteError(kVersionNotRead);
         return false;
     }
-    if (!m_device->MatchesVersion(version)) {
+    if (!expected) {
         return false;
     }
     m_view.SetVersionText(version);
@@ -412,6 +526,9 @@ void TDeviceController::WriteModule(const TModuleSettings& module, const TModule
             static_cast<int>(RelayWrites(module.Relays.at(n - 1), relayOnModule(n), only).size());
     }
     TOperationScope scope(*this, kWriting, total);
+    for (int n = 1; n <= kRelayCount; ++n) {
+        PlanWrites(n, RelayWrites(module.Relays.at(n - 1), relayOnModule(n), only));
+    }
     WriteCommon(module.Common, onModule != nullptr ? &onModule->Common : nullptr, only);
     for (int n = 1; n <= kRelayCount; ++n) {
         WriteRelay(module.Relays.at(n - 1), relayOnModule(n), only);
@@ -420,14 +537,21 @@ void TDeviceController::WriteModule(const TModuleSettings& module, const TModule
 
 void TDeviceController::ReadCommonValues(TCommonSettings& common) {
     StartPage(kCommonPageCommands);
-    std::int32_t number = kNotRead;
-    if (Answered(m_device->ReadObjectNumber(number)) && number >= 0 && number <= kMaxObjectNumber) {
-        common.ObjectNumber = std::to_string(number);
-        m_known.NoteObjectNumber(number);
-    } else {
-        AddReadError(kObjectNumberName);
-    }
-    StepProgress();
+    RunPageReads({{kObjectNumberName,
+                   [this](std::vector<std::int32_t>& values) {
+                       std::int32_t number = kNotRead;
+                       values.assign(1, number);
+                       if (!m_device->ReadObjectNumber(number) || number < 0 ||
+                           number > kMaxObjectNumber) {
+                           return false;
+                       }
+                       values.front() = number;
+                       return true;
+                   },
+                   [this, &common](const std::vector<std::int32_t>& values) {
+                       common.ObjectNumber = std::to_string(values.front());
+                       m_known.NoteObjectNumber(values.front());
+                   }}});
 }
 
 // An object number the module cannot take is refused before anything is sent, and said so; a
@@ -470,82 +594,171 @@ void TDeviceController::ReadRelayValues(TRelaySettings& settings) {
     const int relay = settings.Number;
     const bool durationsRead = m_operationDurations.has_value();
     StartPage(durationsRead ? kRelayReadCommands - 1 : kRelayReadCommands);
+    const bool relayListed = relay >= 1 && relay <= kRelayCount;
 
     // A relay beyond the module's list, or a value out of range, is a failed read of the value.
-    TPulseDurations durations;
-    durations.fill(kNotRead);
-    bool durationsAnswered = true;
+    std::vector<TPageRead> reads;
     if (durationsRead) {
-        durations = *m_operationDurations;
-    } else {
-        durationsAnswered = Answered(NamedRead(
-            DurationName(relay), [&] { return m_device->ReadPulseDurations(durations); }));
-        // Only a whole, valid answer serves the later pages; any other one is asked again by
-        // each page, as a page read alone would.
-        if (durationsAnswered && m_operation.Depth > 0 &&
-            std::all_of(durations.begin(), durations.end(), IsDuration)) {
-            m_operationDurations = durations;
+        if (relayListed) {
+            settings.Duration = m_operationDurations->at(relay - 1);
+            m_known.NoteRelayValue(relay, kDurationPlace, settings.Duration);
+        } else {
+            AddReadError(DurationName(relay));
         }
-    }
-    if (durationsAnswered && relay >= 1 && relay <= kRelayCount &&
-        IsDuration(durations.at(relay - 1))) {
-        settings.Duration = durations.at(relay - 1);
-        m_known.NoteRelayValue(relay, kDurationPlace, settings.Duration);
     } else {
-        AddReadError(DurationName(relay));
-    }
-    if (!durationsRead) {
-        StepProgress();
+        reads.push_back({DurationName(relay),
+                         [this, relayListed](std::vector<std::int32_t>& values) {
+                             TPulseDurations durations;
+                             durations.fill(kNotRead);
+                             const bool read = m_device->ReadPulseDurations(durations);
+                             values.assign(durations.begin(), durations.end());
+                             return read && relayListed &&
+                                    std::all_of(values.begin(), values.end(), IsDuration);
+                         },
+                         [this, &settings, relay](const std::vector<std::int32_t>& values) {
+                             // The later relay pages of the operation take their entries from this
+                             // answer.
+                             if (m_operation.Depth > 0) {
+                                 TPulseDurations durations;
+                                 std::copy(values.begin(), values.end(), durations.begin());
+                                 m_operationDurations = durations;
+                             }
+                             settings.Duration = values.at(static_cast<std::size_t>(relay - 1));
+                             m_known.NoteRelayValue(relay, kDurationPlace, settings.Duration);
+                         }});
     }
 
-    // Each row goes through a copy so that only a whole, valid row replaces the page's row.
-    auto readRow = [&](auto read, TReactionRow& row, const std::string& name, int firstPlace) {
-        TReactionRow codes;
-        codes.fill(kNotRead);
-        if (Answered(NamedRead(name, [&] { return (m_device.get()->*read)(relay, codes); })) &&
-            std::all_of(codes.begin(), codes.end(), IsReactionCode)) {
-            row = codes;
-            for (int i = 0; i < kTableWidth; ++i) {
-                m_known.NoteRelayValue(relay, firstPlace + i, codes.at(i));
+    // Only a whole, valid row replaces the page's row.
+    auto addRow = [&](auto read, TReactionRow& row, const std::string& name, int firstPlace) {
+        reads.push_back({name,
+                         [this, read, relay](std::vector<std::int32_t>& values) {
+                             TReactionRow codes;
+                             codes.fill(kNotRead);
+                             const bool answered = (m_device.get()->*read)(relay, codes);
+                             values.assign(codes.begin(), codes.end());
+                             return answered &&
+                                    std::all_of(values.begin(), values.end(), IsReactionCode);
+                         },
+                         [this, &row, relay, firstPlace](const std::vector<std::int32_t>& values) {
+                             std::copy(values.begin(), values.end(), row.begin());
+                             for (int i = 0; i < kTableWidth; ++i) {
+                                 m_known.NoteRelayValue(relay, firstPlace + i,
+                                                        values.at(static_cast<std::size_t>(i)));
+                             }
+                         }});
+    };
+    addRow(&TRelayModule::ReadZoneAlarms, settings.ZoneRow(zeAlarm), ZoneRowName(relay, zeAlarm),
+           ZonePlace(zeAlarm, 1));
+    addRow(&TRelayModule::ReadZoneRestores, settings.ZoneRow(zeRestore),
+           ZoneRowName(relay, zeRestore), ZonePlace(zeRestore, 1));
+    addRow(&TRelayModule::ReadZoneFaults, settings.ZoneRow(zeFault), ZoneRowName(relay, zeFault),
+           ZonePlace(zeFault, 1));
+    addRow(&TRelayModule::ReadPartitionArmings, settings.PartitionRow(peArm),
+           PartitionRowName(relay, peArm), PartitionPlace(peArm, 1));
+    addRow(&TRelayModule::ReadPartitionDisarmings, settings.PartitionRow(peDisarm),
+           PartitionRowName(relay, peDisarm), PartitionPlace(peDisarm, 1));
+    addRow(&TRelayModule::ReadPartitionAlarms, settings.PartitionRow(peAlarm),
+           PartitionRowName(relay, peAlarm), PartitionPlace(peAlarm, 1));
+
+    auto addCondition = [&](auto read, TRelayCondition condition) {
+        reads.push_back(
+            {ConditionName(relay, condition),
+             [this, read, relay](std::vector<std::int32_t>& values) {
+                 TRelayReaction no = kNotRead;
+                 TRelayReaction yes = kNotRead;
+                 const bool answered = (m_device.get()->*read)(relay, no, yes);
+                 values = {no, yes};
+                 return answered && IsReactionCode(no) && IsReactionCode(yes);
+             },
+             [this, &settings, relay, condition](const std::vector<std::int32_t>& values) {
+                 settings.NoOf(condition) = values.at(0);
+                 settings.YesOf(condition) = values.at(1);
+                 m_known.NoteRelayValue(relay, ConditionPlace(condition, false), values.at(0));
+                 m_known.NoteRelayValue(relay, ConditionPlace(condition, true), values.at(1));
+             }});
+    };
+    addCondition(&TRelayModule::ReadPanelLink, rcPanelLink);
+    addCondition(&TRelayModule::ReadJournal, rcJournal);
+    addCondition(&TRelayModule::ReadPower, rcPower);
+    addCondition(&TRelayModule::ReadFire, rcFire);
+    addCondition(&TRelayModule::ReadDelay, rcDelay);
+    RunPageReads(reads);
+}
+
+bool TDeviceController::ConfirmReads() const {
+    return m_readCheck == TReadCheck::Always || OperationLineCounts().NoisyLine();
+}
+
+// A list is trusted once two of its reads gave the same values; on a line that gave no cause for
+// doubt, one read is trusted. On every way out the trusted lists are taken, so that a stop or a
+// bad answer keeps what was read so far.
+void TDeviceController::RunPageReads(const std::vector<TPageRead>& reads) {
+    std::vector<std::vector<std::vector<std::int32_t>>> got(reads.size());
+    std::vector<bool> failed(reads.size(), false);
+    auto agreed = [&got](std::size_t i) -> const std::vector<std::int32_t>* {
+        const auto& results = got[i];
+        for (std::size_t a = 0; a < results.size(); ++a) {
+            for (std::size_t b = a + 1; b < results.size(); ++b) {
+                if (results[a] == results[b]) {
+                    return &results[a];
+                }
             }
-        } else {
-            AddReadError(name);
         }
-        StepProgress();
+        return nullptr;
     };
-    readRow(&TRelayModule::ReadZoneAlarms, settings.ZoneRow(zeAlarm), ZoneRowName(relay, zeAlarm),
-            ZonePlace(zeAlarm, 1));
-    readRow(&TRelayModule::ReadZoneRestores, settings.ZoneRow(zeRestore),
-            ZoneRowName(relay, zeRestore), ZonePlace(zeRestore, 1));
-    readRow(&TRelayModule::ReadZoneFaults, settings.ZoneRow(zeFault), ZoneRowName(relay, zeFault),
-            ZonePlace(zeFault, 1));
-    readRow(&TRelayModule::ReadPartitionArmings, settings.PartitionRow(peArm),
-            PartitionRowName(relay, peArm), PartitionPlace(peArm, 1));
-    readRow(&TRelayModule::ReadPartitionDisarmings, settings.PartitionRow(peDisarm),
-            PartitionRowName(relay, peDisarm), PartitionPlace(peDisarm, 1));
-    readRow(&TRelayModule::ReadPartitionAlarms, settings.PartitionRow(peAlarm),
-            PartitionRowName(relay, peAlarm), PartitionPlace(peAlarm, 1));
-
-    auto readCondition = [&](auto read, TRelayCondition condition) {
-        TRelayReaction no = kNotRead;
-        TRelayReaction yes = kNotRead;
-        if (Answered(NamedRead(ConditionName(relay, condition),
-                               [&] { return (m_device.get()->*read)(relay, no, yes); })) &&
-            IsReactionCode(no) && IsReactionCode(yes)) {
-            settings.NoOf(condition) = no;
-            settings.YesOf(condition) = yes;
-            m_known.NoteRelayValue(relay, ConditionPlace(condition, false), no);
-            m_known.NoteRelayValue(relay, ConditionPlace(condition, true), yes);
-        } else {
-            AddReadError(ConditionName(relay, condition));
+    auto readOnce = [&](std::size_t i) {
+        std::vector<std::int32_t> values;
+        const TPageRead& read = reads[i];
+        const bool answered = Answered(NamedRead(read.Name, [&] { return read.Read(values); }));
+        SettleStrayWrites(std::nullopt, false);
+        if (answered) {
+            got[i].push_back(std::move(values));
         }
-        StepProgress();
+        return answered;
     };
-    readCondition(&TRelayModule::ReadPanelLink, rcPanelLink);
-    readCondition(&TRelayModule::ReadJournal, rcJournal);
-    readCondition(&TRelayModule::ReadPower, rcPower);
-    readCondition(&TRelayModule::ReadFire, rcFire);
-    readCondition(&TRelayModule::ReadDelay, rcDelay);
+    bool confirming = false;
+    auto takeTrusted = [&] {
+        const bool trustFirst = !confirming && !ConfirmReads();
+        for (std::size_t i = 0; i < reads.size(); ++i) {
+            if (const std::vector<std::int32_t>* values = agreed(i)) {
+                reads[i].Take(*values);
+            } else if (trustFirst && !got[i].empty()) {
+                reads[i].Take(got[i].front());
+            }
+        }
+    };
+    try {
+        for (std::size_t i = 0; i < reads.size(); ++i) {
+            if (!readOnce(i)) {
+                failed[i] = true;
+                AddReadError(reads[i].Name);
+            }
+            StepProgress();
+        }
+        if (ConfirmReads()) {
+            confirming = true;
+            m_log.WriteInfo((m_readCheck == TReadCheck::Always ? std::string("Проверка чтения")
+                                                               : std::string("Линия с помехами")) +
+                            ": списки страницы \"" + m_operationPage + "\" читаются второй раз");
+            for (std::size_t i = 0; i < reads.size(); ++i) {
+                for (int tries = 1; !failed[i] && agreed(i) == nullptr && tries < kMostReadsOfAList;
+                     ++tries) {
+                    ++m_operation.Total;
+                    m_view.SetProgressMax(m_operation.Total);
+                    readOnce(i);
+                    StepProgress();
+                }
+                if (!failed[i] && agreed(i) == nullptr) {
+                    m_errors.push_back(kReadErrorLine + ("\"" + reads[i].Name + "\"") +
+                                       ": чтения не совпали");
+                }
+            }
+        }
+    } catch (...) {
+        takeTrusted();
+        throw;
+    }
+    takeTrusted();
 }
 
 // The writes of the page in their order; with the module's values given, only those that differ.
@@ -620,26 +833,157 @@ std::vector<TDeviceController::TPendingWrite> TDeviceController::RelayWrites(
     return writes;
 }
 
+void TDeviceController::PlanWrites(int relay, const std::vector<TPendingWrite>& writes) {
+    for (const TPendingWrite& write : writes) {
+        if (write.Valid) {
+            m_operationTargets.insert_or_assign({relay, write.Place}, write.Value);
+            m_unsentPlaces.insert({relay, write.Place});
+        }
+    }
+}
+
 void TDeviceController::SendWrites(int relay, const std::vector<TPendingWrite>& writes) {
     if (writes.empty()) {
         return;
     }
+    PlanWrites(relay, writes);
     StartPage(static_cast<int>(writes.size()));
     for (const TPendingWrite& write : writes) {
-        if (write.Valid && Answered(write.Send())) {
+        const TPlace place{relay, write.Place};
+        const bool written = write.Valid && Answered(write.Send());
+        m_unsentPlaces.erase(place);
+        if (written) {
             m_known.NoteRelayValue(relay, write.Place, write.Value);
+            m_unknownPlaces.erase(place);
         } else {
             AddWriteError(write.Name);
         }
+        SettleStrayWrites(place, written);
         StepProgress();
     }
 }
 
-void TDeviceController::ReleaseDevice() {
-    for (int i = 0; i < kReleaseBrackets; ++i) {
-        m_slowSend(kReleaseBracket);
+// An echo under another object number came back damaged: this module ignores such a command,
+// so it did what it was sent, or nothing.
+void TDeviceController::SettleStrayWrites(const std::optional<TPlace>& current, bool written,
+                                          int depth) {
+    for (const std::string& echo : m_device->TakeStrayEchoes()) {
+        const std::optional<TEchoedWrite> stray = ParseWriteEcho(echo);
+        const int objectNumber = m_device->GetObjectNumber();
+        if (!stray || stray->ObjectNumber != objectNumber) {
+            continue;
+        }
+        if (stray->Letter == 'o') {
+            if (stray->Value != objectNumber) {
+                m_errors.push_back(std::string(kObjectNumberName) +
+                                   ": команда могла дойти до модуля искажённой, модуль мог "
+                                   "получить номер " +
+                                   std::to_string(stray->Value));
+            }
+            continue;
+        }
+        const std::optional<int> place = PlaceOfEchoedWrite(*stray);
+        if (!place) {
+            continue;
+        }
+        const TPlace where{stray->Relay, *place};
+        // The write of that very place counted after the damaged try.
+        if (current && where == *current && written) {
+            continue;
+        }
+        const bool wasKnown = m_known.Known(where.first, where.second);
+        const std::int32_t knownValue = RelayValueAt(
+            m_known.Values().Relays.at(static_cast<std::size_t>(where.first - 1)), where.second);
+        if (wasKnown && knownValue == stray->Value) {
+            continue;
+        }
+        m_known.ForgetRelayValue(where.first, where.second);
+        // A write of its own is still to come, or has just failed and is listed already.
+        if ((current && where == *current) || m_unsentPlaces.count(where) > 0) {
+            continue;
+        }
+        std::optional<std::int32_t> value;
+        if (const auto target = m_operationTargets.find(where);
+            target != m_operationTargets.end()) {
+            value = target->second;
+        } else if (wasKnown) {
+            value = knownValue;
+        }
+        if (!value || depth >= kMostCorrectionDepth) {
+            m_unknownPlaces.insert(where);
+            continue;
+        }
+        m_log.WriteInfo("Команда могла изменить другое место, записываю его снова: " +
+                        PlaceName(where.first, where.second));
+        const bool corrected = Answered(WritePlace(where.first, where.second, *value));
+        if (corrected) {
+            m_known.NoteRelayValue(where.first, where.second, *value);
+            m_unknownPlaces.erase(where);
+        } else {
+            m_unknownPlaces.insert(where);
+        }
+        SettleStrayWrites(where, corrected, depth + 1);
     }
-    m_device->SendRbCommand();
+}
+
+bool TDeviceController::WritePlace(int relay, int place, std::int32_t value) {
+    const TPlaceParts parts = SplitPlace(place);
+    if (parts.Kind == TPlaceParts::TKind::Duration) {
+        return IsDuration(value) && m_device->WritePulseDuration(relay, value);
+    }
+    if (!IsReactionCode(value)) {
+        return false;
+    }
+    TRelayModule& device = *m_device;
+    switch (parts.Kind) {
+        case TPlaceParts::TKind::Zone:
+            switch (static_cast<TZoneEvent>(parts.Row)) {
+                case zeAlarm:
+                    return device.WriteZoneAlarm(relay, parts.Item, value);
+                case zeRestore:
+                    return device.WriteZoneRestore(relay, parts.Item, value);
+                case zeFault:
+                    return device.WriteZoneFault(relay, parts.Item, value);
+            }
+            break;
+        case TPlaceParts::TKind::Partition:
+            switch (static_cast<TPartitionEvent>(parts.Row)) {
+                case peArm:
+                    return device.WritePartitionArming(relay, parts.Item, value);
+                case peDisarm:
+                    return device.WritePartitionDisarming(relay, parts.Item, value);
+                case peAlarm:
+                    return device.WritePartitionAlarm(relay, parts.Item, value);
+            }
+            break;
+        case TPlaceParts::TKind::Condition: {
+            const int state = parts.Yes ? 1 : 0;
+            switch (static_cast<TRelayCondition>(parts.Row)) {
+                case rcPanelLink:
+                    return device.WritePanelLink(relay, state, value);
+                case rcJournal:
+                    return device.WriteJournal(relay, state, value);
+                case rcPower:
+                    return device.WritePower(relay, state, value);
+                case rcFire:
+                    return device.WriteFire(relay, state, value);
+                case rcDelay:
+                    return device.WriteDelay(relay, state, value);
+            }
+            break;
+        }
+        case TPlaceParts::TKind::Duration:
+            break;
+    }
+    return false;
+}
+
+void TDeviceController::ReleaseDevice() {
+    m_device->Release([this] {
+        for (int i = 0; i < kReleaseBrackets; ++i) {
+            m_slowSend(kReleaseBracket);
+        }
+    });
 }
 
 std::string OperationProgressText(const TOperationProgress& progress) {
@@ -650,6 +994,9 @@ std::string OperationProgressText(const TOperationProgress& progress) {
     text += " — " + std::to_string(progress.Done) + " из " + std::to_string(progress.Total);
     if (progress.Errors > 0) {
         text += ", ошибок: " + std::to_string(progress.Errors);
+    }
+    if (!progress.LineQuality.empty()) {
+        text += "\n" + progress.LineQuality;
     }
     return text;
 }

@@ -5,9 +5,12 @@
 #include <chrono>
 #include <exception>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "control/DeviceView.h"
@@ -63,6 +66,16 @@ struct TConnectResult {
 // reason; empty when neither is known.
 std::string OpenFailureReason(const std::string& portName, const EDeviceError& error);
 
+// When the lists a read gave are read a second time before they are taken: a damaged digit that
+// is still a valid code shows only as two reads that differ.
+enum class TReadCheck {
+    // Once the operation's line showed damage: a wrong echo, a malformed value, or a command that
+    // went through only on a repeat.
+    IfLineTroubled,
+    // Always (tarnel-cli's --verify).
+    Always,
+};
+
 class TDeviceController {
   public:
     // Sends the given text one character at a time (the release sequence needs it).
@@ -75,6 +88,10 @@ class TDeviceController {
     static constexpr int kReleaseBrackets = 3;
     // This many commands in a row without an answer stop the operation.
     static constexpr int kSilentCommandsToStop = 5;
+    // How often a command is sent before its exchange counts as failed.
+    static constexpr int kExchangeAttempts = 3;
+    // The most reads of one list while two of them disagree.
+    static constexpr int kMostReadsOfAList = 5;
 
     // The commands of a whole read or write of one page, and of every page of the module.
     static constexpr int PageCommands(bool commonPage, bool reading) {
@@ -157,6 +174,13 @@ class TDeviceController {
     // acknowledged. A failed read or an unanswered write leaves the value as it was known.
     const TKnownModuleValues& KnownValues() const { return m_known; }
 
+    void SetReadCheck(TReadCheck check) { m_readCheck = check; }
+    // What the running operation's exchanges went through so far, or the last operation's once
+    // it ended.
+    TLineCounts OperationLineCounts() const;
+    // What all the exchanges of this connection went through.
+    const TLineCounts& ConnectionLineCounts() const { return m_device->LineCounts(); }
+
     TRelayModule& Device() { return *m_device; }
 
   private:
@@ -184,6 +208,14 @@ class TDeviceController {
         int Depth = 0;
     };
     class TOperationScope;
+    // One read command of a page: the exchange, which gives its values when it returns true, and
+    // where they go once they are trusted.
+    struct TPageRead {
+        std::string Name;
+        std::function<bool(std::vector<std::int32_t>&)> Read;
+        std::function<void(const std::vector<std::int32_t>&)> Take;
+    };
+    using TPlace = std::pair<int, int>;  // relay 1..5, place in RelayValueAt's order
 
     template <typename TBody>
     void RunPageOperation(const std::string& pageName, bool reading, int commands, TBody body);
@@ -194,6 +226,18 @@ class TDeviceController {
                                            const TRelaySettings* onModule,
                                            const TModuleValueSet* only);
     void SendWrites(int relay, const std::vector<TPendingWrite>& writes);
+    // Notes what the operation means to write, so that a place a damaged command may have
+    // changed can be put right.
+    void PlanWrites(int relay, const std::vector<TPendingWrite>& writes);
+    // Reads the page's lists, reads them again where the line gives cause, and takes those that
+    // are trusted.
+    void RunPageReads(const std::vector<TPageRead>& reads);
+    bool ConfirmReads() const;
+    // Deals with the answers whose echo named another write than the one sent: the place that
+    // write names is no longer known, and is written again where the value it should hold is
+    // known. current is the place of the write just sent, if any, and written whether it counted.
+    void SettleStrayWrites(const std::optional<TPlace>& current, bool written, int depth = 0);
+    bool WritePlace(int relay, int place, std::int32_t value);
     // Sets the bar for the page's commands within the operation's.
     void StartPage(int commands);
     void StepProgress();
@@ -230,6 +274,15 @@ class TDeviceController {
     std::string m_operationPage;
     TOperation m_operation;
     std::optional<TRenumbering> m_renumbering;
+    TReadCheck m_readCheck = TReadCheck::IfLineTroubled;
+    // The connection's counts when the running operation began, and the last operation's counts.
+    TLineCounts m_operationStart;
+    std::optional<TLineCounts> m_lastOperationCounts;
+    // What the running operation writes, place by place, and which of those were not sent yet.
+    std::map<TPlace, std::int32_t> m_operationTargets;
+    std::set<TPlace> m_unsentPlaces;
+    // Places a damaged command may have changed and that could not be put right.
+    std::set<TPlace> m_unknownPlaces;
     // Set when an operation stopped; the rest of the command's pages are then left alone.
     bool m_stopped = false;
     bool m_cancelled = false;

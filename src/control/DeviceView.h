@@ -24,6 +24,9 @@ struct TOperationProgress {
     int Total = 0;
     // Errors of the operation so far.
     int Errors = 0;
+    // What the line went through, when it met trouble: «Линия с помехами: 7 повторов на 536
+    // команд»; empty on a clean line.
+    std::string LineQuality;
 };
 
 // The progress window's line for an operation, e.g. "Запись: Реле 2 — 214 из 536, ошибок: 2".

@@ -17,6 +17,10 @@ void TKnownModuleValues::NoteRelayValue(int relay, int place, std::int32_t value
     m_relayKnown.at(relay - 1).set(place);
 }
 
+void TKnownModuleValues::ForgetRelayValue(int relay, int place) {
+    m_relayKnown.at(relay - 1).reset(place);
+}
+
 void TKnownModuleValues::Forget() {
     *this = TKnownModuleValues();
 }

@@ -20,6 +20,9 @@ class TKnownModuleValues {
     void NoteObjectNumber(int number);
     // The module gave this value of relay 1..5 at the place, or acknowledged its write.
     void NoteRelayValue(int relay, int place, std::int32_t value);
+    // The module may no longer hold what was known at the place (a command may have reached it
+    // damaged): the place is unknown again.
+    void ForgetRelayValue(int relay, int place);
     // Forgets everything: a new connection knows nothing yet.
     void Forget();
 

@@ -1,9 +1,85 @@
 // Framing, exchange, answer parsing and logging shared by every device command set.
 #include "protocol/ModuleDevice.h"
 
+#include <algorithm>
 #include <utility>
 
 static constexpr int kQueryAttempts = 3;
+// Before a repeat the line must have been quiet this long: the rest of a damaged or late answer
+// comes a byte every half millisecond at 19200 baud, and a USB adapter passes bytes on at least
+// every 16 ms.
+static constexpr int kQuietLineMs = 30;
+// The most tries a command may get: a guard against a caller's slip, far above any sensible count.
+static constexpr int kMaxAttempts = 10;
+
+TLineCounts TLineCounts::operator-(const TLineCounts& earlier) const {
+    return {Commands - earlier.Commands,       Repeats - earlier.Repeats,
+            WrongEchoes - earlier.WrongEchoes, Timeouts - earlier.Timeouts,
+            BadValues - earlier.BadValues,     Recovered - earlier.Recovered};
+}
+
+namespace {
+
+// Russian nouns after a number: one, a few (2..4) or many, as 1 повтор, 3 повтора, 7 повторов.
+std::string Counted(int count, const char* one, const char* few, const char* many) {
+    const int lastTwo = count % 100;
+    const int last = count % 10;
+    const char* word = many;
+    if (lastTwo < 11 || lastTwo > 14) {
+        if (last == 1) {
+            word = one;
+        } else if (last >= 2 && last <= 4) {
+            word = few;
+        }
+    }
+    return std::to_string(count) + " " + word;
+}
+
+std::string RepeatsText(int count) {
+    return Counted(count, "повтор", "повтора", "повторов");
+}
+
+std::string CommandsText(int count) {
+    return Counted(count, "команду", "команды", "команд");
+}
+
+// Repeats beyond this share of the commands mean a line worth looking at, not a stray spark.
+constexpr int kAdvisePercent = 1;
+
+}  // namespace
+
+std::string LineQualityText(const TLineCounts& counts) {
+    if (!counts.AnyTrouble()) {
+        return {};
+    }
+    std::string text = (counts.NoisyLine() ? "Линия с помехами: " : "Обмен с модулем: ") +
+                       RepeatsText(counts.Repeats) + " на " + CommandsText(counts.Commands);
+    std::string details;
+    auto add = [&details](int count, const std::string& what) {
+        if (count > 0) {
+            details += (details.empty() ? "" : ", ") + what + ": " + std::to_string(count);
+        }
+    };
+    add(counts.WrongEchoes, "неверное эхо");
+    add(counts.Timeouts, "нет ответа");
+    add(counts.BadValues, "повреждённый ответ");
+    if (!details.empty()) {
+        text += " (" + details + ")";
+    }
+    if (counts.NoisyLine() && counts.Repeats * 100 > counts.Commands * kAdvisePercent) {
+        text += ". Проверьте кабель и адаптер";
+    }
+    return text;
+}
+
+std::string LineCountsText(const TLineCounts& counts) {
+    return "Команд: " + std::to_string(counts.Commands) +
+           ", повторов: " + std::to_string(counts.Repeats) +
+           ", неверных эхо: " + std::to_string(counts.WrongEchoes) +
+           ", без ответа: " + std::to_string(counts.Timeouts) +
+           ", повреждённых ответов: " + std::to_string(counts.BadValues) +
+           ", прошли после повтора: " + std::to_string(counts.Recovered);
+}
 
 TModuleDevice::TModuleDevice(TTransport* comm, std::string version, std::string prefix,
                              std::string suffix, std::string terminator, TLogWriter* log)
@@ -69,36 +145,31 @@ bool TModuleDevice::ExchangeRaw(const std::string& text, std::string& answer,
 }
 
 bool TModuleDevice::Query(const std::string& command, std::string& value) {
+    return QueryChecked(command, value, {});
+}
+
+bool TModuleDevice::QueryChecked(const std::string& command, std::string& value,
+                                 const TValueCheck& check) {
     value.clear();
     LastRaw.clear();
-    const std::string framed = FrameCommand(command);
-    LogData(kSentCaption, framed, kSentColor);
-    if (!Comm->Send(framed)) {
-        return false;
-    }
-    const bool received = Comm->Receive(value, GetTerminator());
-    LogData(kReceivedCaption, value, kReceivedColor);
-    LastRaw = value;
-    if (!received) {
-        return false;
-    }
-    value = ParseAnswer(value);
-    return true;
+    std::string received;
+    return Exchange(command, received, true, check, &value);
 }
 
 bool TModuleDevice::QueryInt(const std::string& command, std::int32_t& value, bool hexadecimal) {
-    std::string text;
-    if (!Query(command, text)) {
-        return false;
-    }
-    if (hexadecimal) {
-        return TryStrToInt("$" + text, value);
-    }
     // A decimal answer must not slip through as hexadecimal by way of a "$" of its own.
-    if (text.find('$') != std::string::npos) {
-        return false;
-    }
-    return TryStrToInt(text, value);
+    auto convert = [hexadecimal](const std::string& text, std::int32_t& number) {
+        if (hexadecimal) {
+            return TryStrToInt("$" + text, number);
+        }
+        return text.find('$') == std::string::npos && TryStrToInt(text, number);
+    };
+    std::string text;
+    const bool answered = QueryChecked(command, text, [&](const std::string& candidate) {
+        std::int32_t number = 0;
+        return convert(candidate, number);
+    });
+    return answered && convert(text, value);
 }
 
 bool TModuleDevice::QueryRetry(const std::string& command, std::string& value, int timeoutMs,
@@ -120,18 +191,173 @@ bool TModuleDevice::QueryRetry(const std::string& command, std::string& value, i
 }
 
 bool TModuleDevice::Execute(const std::string& command) {
-    const std::string framed = FrameCommand(command);
-    LogDataLines(kSentCaption, TArrayOfString{framed}, kSentColor);
-    if (!Comm->Send(framed)) {
-        return false;
+    std::string received;
+    return Exchange(command, received, false, {}, nullptr);
+}
+
+int TModuleDevice::AttemptsFor(const std::string& command) const {
+    if (m_attempts > 1 && !command.empty() && m_failedKinds.count(command.front()) > 0) {
+        return 1;
     }
+    return m_attempts;
+}
+
+void TModuleDevice::NoteFailedKind(const std::string& command) {
+    if (m_attempts > 1 && !command.empty()) {
+        m_failedKinds.insert(command.front());
+    }
+}
+
+bool TModuleDevice::Exchange(const std::string& command, std::string& received, bool query,
+                             const TValueCheck& check, std::string* value) {
+    const std::string framed = FrameCommand(command);
     const std::string terminator = GetTerminator();
-    if (Comm->WaitFor(terminator)) {
-        LogDataLines(kReceivedCaption, TArrayOfString{terminator}, kReceivedColor);
+    const int attempts = AttemptsFor(command);
+    ++m_counts.Commands;
+    bool somethingCame = false;
+    for (int attempt = 1; attempt <= attempts; ++attempt) {
+        if (attempt > 1) {
+            if (m_stopRequested && m_stopRequested()) {
+                return false;
+            }
+            if (somethingCame) {
+                AwaitQuietLine();
+            }
+            ++m_counts.Repeats;
+            LogInfo("Повтор команды: попытка " + std::to_string(attempt) + " из " +
+                    std::to_string(attempts));
+        }
+        received.clear();
+        if (query) {
+            LogData(kSentCaption, framed, kSentColor);
+        } else {
+            LogDataLines(kSentCaption, TArrayOfString{framed}, kSentColor);
+        }
+        if (!Comm->Send(framed)) {
+            m_lastFault = TExchangeFault::SendFailed;
+            continue;
+        }
+        const bool whole = Comm->Receive(received, terminator);
+        somethingCame = !received.empty();
+        if (query) {
+            LogData(kReceivedCaption, received, kReceivedColor);
+            LastRaw = received;
+        }
+        if (!whole) {
+            ++m_counts.Timeouts;
+            m_lastFault = TExchangeFault::NoAnswer;
+            if (query) {
+                // What arrived before the timeout, for a caller that shows it.
+                *value = received;
+            } else {
+                LogError("Не получили: " + terminator);
+            }
+            continue;
+        }
+        if (!EchoMatches(received, framed)) {
+            ++m_counts.WrongEchoes;
+            m_lastFault = TExchangeFault::WrongEcho;
+            const std::string echo = EchoOf(received);
+            if (!echo.empty()) {
+                m_strayEchoes.push_back(echo);
+            }
+            if (!query) {
+                LogDataLines(kReceivedCaption, TArrayOfString{received}, kReceivedColor);
+            }
+            LogError("Эхо не совпадает с командой: «" + echo + "»");
+            continue;
+        }
+        if (query) {
+            *value = ParseAnswer(received);
+            if (check && !check(*value)) {
+                ++m_counts.BadValues;
+                m_lastFault = TExchangeFault::BadValue;
+                LogError("Ответ повреждён: «" + *value + "»");
+                continue;
+            }
+        } else if (!IsAcknowledgement(received)) {
+            ++m_counts.BadValues;
+            m_lastFault = TExchangeFault::BadValue;
+            LogDataLines(kReceivedCaption, TArrayOfString{received}, kReceivedColor);
+            LogError("Ответ повреждён");
+            continue;
+        } else {
+            LogDataLines(kReceivedCaption, TArrayOfString{terminator}, kReceivedColor);
+        }
+        m_lastFault = TExchangeFault::None;
+        if (attempt > 1) {
+            ++m_counts.Recovered;
+        }
+        if (!command.empty()) {
+            m_failedKinds.erase(command.front());
+        }
         return true;
     }
-    LogError("Не получили: " + terminator);
+    if (attempts == m_attempts) {
+        NoteFailedKind(command);
+    }
     return false;
+}
+
+void TModuleDevice::AwaitQuietLine() {
+    const int limit = std::max(Comm->GetTimeout(), kQuietLineMs);
+    std::string arrived;
+    for (int waited = 0; waited < limit; waited += kQuietLineMs) {
+        Comm->ReceiveAny(arrived, {}, kQuietLineMs);
+        if (arrived.empty()) {
+            return;
+        }
+    }
+}
+
+bool TModuleDevice::Release(const std::function<void()>& sendBrackets) {
+    ++m_counts.Commands;
+    for (int attempt = 1; attempt <= m_attempts; ++attempt) {
+        if (attempt > 1) {
+            if (m_stopRequested && m_stopRequested()) {
+                return false;
+            }
+            AwaitQuietLine();
+            ++m_counts.Repeats;
+        }
+        if (sendBrackets) {
+            sendBrackets();
+        }
+        if (SendRbCommand()) {
+            m_counts.Recovered += attempt > 1 ? 1 : 0;
+            return true;
+        }
+        ++m_counts.Timeouts;
+    }
+    return false;
+}
+
+void TModuleDevice::SetAttempts(int attempts) {
+    m_attempts = std::clamp(attempts, 1, kMaxAttempts);
+}
+
+void TModuleDevice::SetStopCheck(std::function<bool()> stopRequested) {
+    m_stopRequested = std::move(stopRequested);
+}
+
+void TModuleDevice::ForgetFailedKinds() {
+    m_failedKinds.clear();
+}
+
+std::vector<std::string> TModuleDevice::TakeStrayEchoes() {
+    return std::exchange(m_strayEchoes, {});
+}
+
+bool TModuleDevice::EchoMatches(const std::string& /*raw*/, const std::string& /*framed*/) {
+    return true;
+}
+
+std::string TModuleDevice::EchoOf(const std::string& /*raw*/) {
+    return {};
+}
+
+bool TModuleDevice::IsAcknowledgement(const std::string& /*raw*/) {
+    return true;
 }
 
 bool TModuleDevice::ExecuteHex(const std::string& command, std::int32_t value, int digits,
@@ -169,8 +395,9 @@ bool TModuleDevice::MatchesVersion(const std::string& answer) {
     return !version.empty() && answer.find(version) != std::string::npos;
 }
 
-void TModuleDevice::SendRbCommand() {
+bool TModuleDevice::SendRbCommand() {
     std::string answer;
-    ExchangeRaw("+rb\r", answer, TArrayOfString{"OK"});
+    const bool acknowledged = ExchangeRaw("+rb\r", answer, TArrayOfString{"OK"});
     LogMessage("Ответ: " + answer);
+    return acknowledged;
 }

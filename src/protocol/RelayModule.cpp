@@ -2,7 +2,9 @@
 #include "protocol/RelayModule.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
+#include <limits>
 #include <stdexcept>
 #include <vector>
 
@@ -45,6 +47,105 @@ static std::string CharAt(const std::string& text, std::size_t index) {
     return index < text.size() ? text.substr(index, 1) : std::string();
 }
 
+// The text with every leading character of code 32 or less skipped.
+static std::size_t FirstPrintable(const std::string& text) {
+    std::size_t at = 0;
+    while (at < text.size() && static_cast<unsigned char>(text[at]) <= ' ') {
+        ++at;
+    }
+    return at;
+}
+
+static bool IsHexDigit(char c) {
+    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
+}
+
+static bool IsDecimalDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+// One to eight hexadecimal digits and nothing else, at most maximum.
+static bool IsHexNumber(const std::string& text, std::int32_t maximum) {
+    if (text.empty() || text.size() > 8 ||
+        !std::all_of(text.begin(), text.end(), [](char c) { return IsHexDigit(c); })) {
+        return false;
+    }
+    const std::int64_t value = std::stoll(text, nullptr, 16);
+    return value >= 0 && value <= maximum;
+}
+
+// Exactly count hexadecimal values, each at most maximum, separated by single spaces.
+static bool IsHexList(const std::string& value, std::size_t count, std::int32_t maximum) {
+    TArrayOfString parts;
+    SplitBySet(value, CharSetOf(" "), parts);
+    return parts.size() == count && std::all_of(parts.begin(), parts.end(), [&](const auto& part) {
+               return IsHexNumber(part, maximum);
+           });
+}
+
+std::optional<TEchoedWrite> ParseWriteEcho(const std::string& echo) {
+    std::size_t at = 0;
+    if (echo.empty() || echo[at++] != '*') {
+        return std::nullopt;
+    }
+    const std::size_t digitsFrom = at;
+    while (at < echo.size() && IsDecimalDigit(echo[at])) {
+        ++at;
+    }
+    if (at - digitsFrom < 2 || at - digitsFrom > 3 || at >= echo.size()) {
+        return std::nullopt;
+    }
+    TEchoedWrite write;
+    write.ObjectNumber = std::stoi(echo.substr(digitsFrom, at - digitsFrom));
+    write.Letter = echo[at++];
+    const std::size_t equals = echo.find('=', at);
+    if (equals == std::string::npos) {
+        return std::nullopt;
+    }
+    const std::string address = echo.substr(at, equals - at);
+    const std::string value = echo.substr(equals + 1);
+    if (write.Letter == 'o') {
+        if (!address.empty() || value.empty() || value.size() > 3 ||
+            !std::all_of(value.begin(), value.end(), IsDecimalDigit)) {
+            return std::nullopt;
+        }
+        write.Value = std::stoi(value);
+        return write;
+    }
+    if (!IsHexNumber(value, std::numeric_limits<std::int32_t>::max())) {
+        return std::nullopt;
+    }
+    write.Value = static_cast<std::int32_t>(std::stoll(value, nullptr, 16));
+    const bool duration = write.Letter == 'T';
+    if (address.size() != (duration ? 1U : 2U) || !IsHexNumber(address.substr(0, 1), 15)) {
+        return std::nullopt;
+    }
+    write.Relay = static_cast<int>(std::stoi(address.substr(0, 1), nullptr, 16)) + 1;
+    if (write.Relay > kRelayCount) {
+        return std::nullopt;
+    }
+    if (duration) {
+        return write;
+    }
+    if (!IsHexNumber(address.substr(1, 1), 15)) {
+        return std::nullopt;
+    }
+    write.Index = static_cast<int>(std::stoi(address.substr(1, 1), nullptr, 16));
+    const std::string tables = {ZoneEventLetter(zeAlarm),       ZoneEventLetter(zeRestore),
+                                ZoneEventLetter(zeFault),       PartitionEventLetter(peArm),
+                                PartitionEventLetter(peDisarm), PartitionEventLetter(peAlarm)};
+    const std::string conditions = {ConditionLetter(rcPanelLink), ConditionLetter(rcJournal),
+                                    ConditionLetter(rcPower), ConditionLetter(rcFire),
+                                    ConditionLetter(rcDelay)};
+    if (tables.find(write.Letter) != std::string::npos) {
+        return write;
+    }
+    if (conditions.find(write.Letter) != std::string::npos && write.Index <= 1) {
+        return write;
+    }
+    return std::nullopt;
+}
+
 TRelayModule::TRelayModule(TTransport* comm, std::int32_t objectNumber, TLogWriter* log)
     : TModuleDevice(comm, kRelayVersion, PrefixFor(objectNumber), kRelaySuffix, kRelayTerminator,
                     log),
@@ -78,9 +179,39 @@ std::string TRelayModule::LastAnswerText() {
     return text;
 }
 
+bool TRelayModule::EchoMatches(const std::string& raw, const std::string& framed) {
+    return raw.compare(FirstPrintable(raw), framed.size(), framed) == 0;
+}
+
+std::string TRelayModule::EchoOf(const std::string& raw) {
+    const std::size_t from = FirstPrintable(raw);
+    const std::size_t end = raw.find_first_of("\r\n", from);
+    return raw.substr(from, end == std::string::npos ? std::string::npos : end - from);
+}
+
+bool TRelayModule::IsAcknowledgement(const std::string& raw) {
+    std::string afterEcho = AfterEcho(raw);
+    for (char& c : afterEcho) {
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    }
+    const std::size_t terminator = afterEcho.find(GetTerminator());
+    return Trim(afterEcho.substr(0, terminator)).empty();
+}
+
+// The module answers only to its own number, so an answer naming another one was damaged.
 bool TRelayModule::ReadObjectNumber(std::int32_t& number) {
     LogMessage("Читаю № объекта");
-    return QueryInt("o", number, false);
+    std::string text;
+    const bool answered = QueryChecked("o", text, [this](const std::string& value) {
+        return !value.empty() && value.size() <= 3 &&
+               std::all_of(value.begin(), value.end(), IsDecimalDigit) &&
+               std::stoi(value) == ObjectNumber;
+    });
+    if (!answered) {
+        return false;
+    }
+    number = std::stoi(text);
+    return true;
 }
 
 bool TRelayModule::ReadVersion(std::string& text) {
@@ -88,19 +219,32 @@ bool TRelayModule::ReadVersion(std::string& text) {
     return Query("v", text);
 }
 
-bool TRelayModule::ReadHexList(const std::string& command, std::span<std::int32_t> slots) {
+bool TRelayModule::ReadExpectedVersion(std::string& text) {
+    LogMessage("Читаю версию");
+    return QueryChecked("v", text,
+                        [this](const std::string& value) { return MatchesVersion(value); });
+}
+
+bool TRelayModule::ReadHexList(const std::string& command, std::span<std::int32_t> slots,
+                               std::int32_t maximum) {
     std::string value;
-    if (!Query(command, value)) {
+    const bool answered = QueryChecked(command, value, [&](const std::string& candidate) {
+        return IsHexList(candidate, slots.size(), maximum);
+    });
+    if (!answered && LastFault() != TExchangeFault::BadValue) {
         return false;
     }
     TArrayOfString parts;
     SplitBySet(value, CharSetOf(" "), parts);
-    // Converted aside first so that a malformed part leaves the caller's slots as they were;
-    // parts beyond the slots are ignored.
+    // Converted aside first so that a malformed part leaves the caller's slots as they were: a
+    // value that is no number still says so after its last try.
     std::vector<std::int32_t> converted(slots.begin(), slots.end());
     const std::size_t used = std::min(parts.size(), converted.size());
     for (std::size_t k = 0; k < used; ++k) {
         converted[k] = HexStrToInt(parts[k]);
+    }
+    if (!answered) {
+        return false;
     }
     std::copy(converted.begin(), converted.end(), slots.begin());
     return true;
@@ -108,11 +252,11 @@ bool TRelayModule::ReadHexList(const std::string& command, std::span<std::int32_
 
 bool TRelayModule::ReadPulseDurations(TPulseDurations& durations) {
     LogMessage("Читаю длительность импульса включения реле");
-    return ReadHexList("T", durations);
+    return ReadHexList("T", durations, kMaxDuration);
 }
 
 bool TRelayModule::ReadValueList(int relay, char letter, TReactionRow& codes) {
-    return ReadHexList(std::string(1, letter) + RelayDigit(relay), codes);
+    return ReadHexList(std::string(1, letter) + RelayDigit(relay), codes, rrNone);
 }
 
 bool TRelayModule::ReadZoneAlarms(int relay, TReactionRow& codes) {
@@ -148,11 +292,20 @@ bool TRelayModule::ReadPartitionAlarms(int relay, TReactionRow& codes) {
 bool TRelayModule::ReadValuePair(int relay, char letter, TRelayReaction& first,
                                  TRelayReaction& second) {
     std::string value;
-    if (!Query(std::string(1, letter) + RelayDigit(relay), value)) {
+    const bool answered = QueryChecked(
+        std::string(1, letter) + RelayDigit(relay), value, [](const std::string& candidate) {
+            return candidate.size() == 2 && IsHexNumber(candidate.substr(0, 1), rrNone) &&
+                   IsHexNumber(candidate.substr(1, 1), rrNone);
+        });
+    if (!answered && LastFault() != TExchangeFault::BadValue) {
         return false;
     }
+    // A value that is no number still says so after its last try.
     const TRelayReaction firstCode = HexStrToInt(CharAt(value, 0));
     const TRelayReaction secondCode = HexStrToInt(CharAt(value, 1));
+    if (!answered) {
+        return false;
+    }
     first = firstCode;
     second = secondCode;
     return true;

@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 
@@ -11,6 +12,25 @@
 
 // The pulse durations of all relays as the module lists them: element 0 is relay 1.
 using TPulseDurations = std::array<std::int32_t, kRelayCount>;
+
+// A write command as an answer's echo gives it: what the module may have done on receiving it.
+struct TEchoedWrite {
+    std::int32_t ObjectNumber = 0;
+    // The command letter: a table or condition letter, 'T' for a duration, 'o' for the object
+    // number.
+    char Letter = 0;
+    // 1..5; 0 for the object number.
+    int Relay = 0;
+    // The zone or partition minus 1, or the condition's sub-index; 0 for 'T' and 'o'.
+    int Index = 0;
+    std::int32_t Value = 0;
+
+    bool operator==(const TEchoedWrite&) const = default;
+};
+
+// The write an echoed command line names ("*10A13=4"), or none when it names no write the module
+// could carry out.
+std::optional<TEchoedWrite> ParseWriteEcho(const std::string& echo);
 
 class TRelayModule : public TModuleDevice {
   public:
@@ -25,6 +45,10 @@ class TRelayModule : public TModuleDevice {
     // a number raises EConvertError; an object number that is not one makes the read false.
     bool ReadObjectNumber(std::int32_t& number);
     bool ReadVersion(std::string& text);
+    // ReadVersion whose answer counts only when it holds the expected version, so that a damaged
+    // version is asked again; an answer that never held it leaves LastFault() BadValue and its
+    // value in text.
+    bool ReadExpectedVersion(std::string& text);
     // The last query's answer after the echo of its command, its lines joined by spaces: what the
     // module sent, also when no value could be cut out of it.
     std::string LastAnswerText();
@@ -58,10 +82,21 @@ class TRelayModule : public TModuleDevice {
     bool WriteFire(int relay, int state, TRelayReaction code);
     bool WriteDelay(int relay, int state, TRelayReaction code);
 
+  protected:
+    // The answer must begin with the framed command, byte for byte; only line breaks and spaces
+    // may come before it.
+    bool EchoMatches(const std::string& raw, const std::string& framed) override;
+    std::string EchoOf(const std::string& raw) override;
+    // Nothing but line breaks between a write's echo and "OK".
+    bool IsAcknowledgement(const std::string& raw) override;
+
   private:
     // The answer after the prefix and the rest of the command's line, trimmed.
     std::string AfterEcho(const std::string& raw);
-    bool ReadHexList(const std::string& command, std::span<std::int32_t> slots);
+    // Reads a list of hexadecimal values, each at most maximum, one per slot; an answer with
+    // another count of values, or one out of range, is a damaged answer.
+    bool ReadHexList(const std::string& command, std::span<std::int32_t> slots,
+                     std::int32_t maximum);
     bool ReadValueList(int relay, char letter, TReactionRow& codes);
     bool ReadValuePair(int relay, char letter, TRelayReaction& first, TRelayReaction& second);
     bool ReadCondition(int relay, TRelayCondition condition, TRelayReaction& no,

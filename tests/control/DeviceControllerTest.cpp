@@ -65,6 +65,9 @@ class DeviceControllerTest : public ::testing::Test {
               m_log, 7, m_view) {
         m_transport.SetDefaultReply([this](const std::string& sent) -> std::optional<std::string> {
             m_order.push_back(sent);
+            if (sent == "+rb\r") {
+                return std::string("OK\r\n");
+            }
             const std::string command = sent.substr(3, sent.size() - 4);
             if (m_silent.find(command) != std::string::npos) {
                 return std::nullopt;
@@ -165,7 +168,9 @@ TEST_F(DeviceControllerTest, AFailedDurationReadNamesTheDurationAndTheOtherReads
     EXPECT_EQ(m_controller.GetErrors(),
               std::vector<std::string>{"Ошибка при чтении параметра \"Реле 3: Длительность\""});
     EXPECT_EQ(std::to_string(m_relay.Duration), "99");
-    EXPECT_EQ(Commands().size(), 12u);
+    // The silent duration was asked three times; a module that is silent is no noisy line, so
+    // nothing is read twice.
+    EXPECT_EQ(Commands().size(), 12u + 2u);
     EXPECT_EQ(m_relay.Zone(zeAlarm, 16), 3);
 }
 
@@ -186,8 +191,13 @@ TEST_F(DeviceControllerTest, TheProgressNamesTheOperationAndPageAndCountsOverThe
     EXPECT_EQ(m_view.Texts[1], "Запись: Общие — 1 из 536");
     EXPECT_EQ(m_view.Texts[2], "Запись: Реле 1 — 1 из 536");
     EXPECT_EQ(m_view.Texts[2 + 2 * 108], "Запись: Реле 3 — 215 из 536");
-    EXPECT_EQ(m_view.Texts[2 + 2 * 108 + 2], "Запись: Реле 3 — 217 из 536, ошибок: 2");
-    EXPECT_EQ(m_view.Texts.back(), "Запись: Реле 5 — 536 из 536, ошибок: 2");
+    // The repeats of the two silent writes are said under the count.
+    EXPECT_EQ(m_view.Texts[2 + 2 * 108 + 2],
+              "Запись: Реле 3 — 217 из 536, ошибок: 2\nОбмен с модулем: 4 повтора на 217 команд "
+              "(нет ответа: 6)");
+    EXPECT_EQ(m_view.Texts.back(),
+              "Запись: Реле 5 — 536 из 536, ошибок: 2\nОбмен с модулем: 4 повтора на 536 команд "
+              "(нет ответа: 6)");
     EXPECT_EQ(m_view.Maximum, 536);
     EXPECT_FALSE(m_view.Shown);
 
@@ -240,14 +250,17 @@ TEST_F(DeviceControllerTest, AnOperationAsksForTheDurationsOnceForAllItsRelayPag
     m_controller.ReadRelay(m_relay);
     EXPECT_EQ(durationReads(), 2);
 
-    // An answer with a duration out of range serves no later page: each page asks again and only
-    // the page whose entry is bad fails its duration.
+    // An answer with a duration out of range is a damaged answer and serves no page: the first
+    // page asks three times, each later page once more.
     m_values = {{"T", "01 1FF 03 04 05"}};
     m_controller.ClearErrors();
     m_controller.ReadModule(module);
-    EXPECT_EQ(durationReads(), 2 + kRelayCount);
-    EXPECT_EQ(m_controller.GetErrors(),
-              std::vector<std::string>{ReadError("Реле 2: Длительность")});
+    EXPECT_EQ(durationReads(), 2 + 3 + (kRelayCount - 1));
+    std::vector<std::string> durationErrors;
+    for (int n = 1; n <= kRelayCount; ++n) {
+        durationErrors.push_back(ReadError("Реле " + std::to_string(n) + ": Длительность"));
+    }
+    EXPECT_EQ(m_controller.GetErrors(), durationErrors);
 
     // A write within the operation may change them: the next page asks again.
     m_values = {{"T", "01 02 03 04 05"}};
@@ -352,7 +365,8 @@ TEST_F(DeviceControllerTest, EveryWriteWithoutOkIsAnErrorLine) {
     m_relay.YesOf(rcPanelLink) = rrOff;
     m_relay.NoOf(rcFire) = rrOff;
     m_controller.WriteRelay(m_relay);
-    EXPECT_EQ(Commands().size(), 107u);
+    // Each silent write was tried three times.
+    EXPECT_EQ(Commands().size(), 107u + 5u * 2u);
     EXPECT_EQ(m_controller.GetErrors(),
               (std::vector<std::string>{WriteError("Реле 3: Длительность"),
                                         WriteError("Реле 3: Зоны, Тревоги, зона 5"),
@@ -378,8 +392,9 @@ TEST_F(DeviceControllerTest, FiveSilentCommandsInARowStopTheOperation) {
     m_silent = "A21=0 R21=0 E21=0 A22=0 R22=0";
     m_relay.Duration = 10;
     m_controller.WriteRelay(m_relay);
-    // The duration and zone 1 went through; the five silent writes are the last ones sent.
-    EXPECT_EQ(Commands().size(), 1u + 3u + 5u);
+    // The duration and zone 1 went through; the five silent writes are the last ones sent, each
+    // of the first three letters three times, and the letters that failed all their tries once.
+    EXPECT_EQ(Commands().size(), 1u + 3u + 3u * 3u + 2u);
     EXPECT_FALSE(m_view.Shown);
     std::vector<std::string> expected;
     for (const char* name :
@@ -394,14 +409,14 @@ TEST_F(DeviceControllerTest, FiveSilentCommandsInARowStopTheOperation) {
 
     // The rest of the command's pages are listed, not written.
     m_controller.WriteCommon(m_common);
-    EXPECT_EQ(Commands().size(), 9u);
+    EXPECT_EQ(Commands().size(), 15u);
     EXPECT_EQ(m_controller.GetErrors().back(), "Страница \"Общие\" не записана");
 
     // Four in a row do not stop it.
     m_silent = "A21=0 R21=0 E21=0 A22=0";
     m_controller.ClearErrors();
     m_controller.WriteRelay(m_relay);
-    EXPECT_EQ(Commands().size(), 9u + 107u);
+    EXPECT_EQ(Commands().size(), 15u + 107u + 3u * 2u);
 }
 
 // The user's own stop is no error: it is said as a cancel, with what it left.
@@ -518,7 +533,8 @@ TEST_F(DeviceControllerTest, ABadNumberStopsTheReadAndHidesTheProgress) {
                   "Ошибка при чтении параметра \"Реле 3: Зоны, Тревоги\": модуль ответил не "
                   "числом ('ZZ' is not a valid integer value)");
     }
-    EXPECT_EQ(Commands(), (std::vector<std::string>{"T", "A2"}));
+    // The damaged answer was asked for twice more before it counted as the module's.
+    EXPECT_EQ(Commands(), (std::vector<std::string>{"T", "A2", "A2", "A2"}));
     EXPECT_FALSE(m_view.Shown);
 }
 
@@ -544,10 +560,10 @@ TEST_F(DeviceControllerTest, WritingARelaySendsTheDurationThenZonesThenPartition
 }
 
 TEST_F(DeviceControllerTest, TheCommonPageReadsAndWritesTheObjectNumber) {
-    m_values = {{"o", "1"}};
+    m_values = {{"o", "07"}};
     m_common.ObjectNumber.clear();
     m_controller.ReadCommon(m_common);
-    EXPECT_EQ(m_common.ObjectNumber, "1");
+    EXPECT_EQ(m_common.ObjectNumber, "7");
     EXPECT_EQ(m_view.Maximum, 1);
     EXPECT_EQ(m_view.Steps, 1);
 
@@ -647,6 +663,14 @@ TEST_F(DeviceControllerTest, ReleaseSendsThreeBracketsSlowlyThenPlusRb) {
     EXPECT_EQ(m_slow, (std::vector<std::string>{"]", "]", "]"}));
     EXPECT_EQ(m_transport.Sent(), std::vector<std::string>{"+rb\r"});
     EXPECT_EQ(m_log.Rendered().back().rfind("message: Ответ: ", 0), 0u);
+}
+
+// An unacknowledged release is sent again, brackets and all, at most three times.
+TEST_F(DeviceControllerTest, AnUnacknowledgedReleaseIsRepeatedWithItsBrackets) {
+    m_transport.OnSilence("+rb\r");
+    m_controller.ReleaseDevice();
+    EXPECT_EQ(m_slow.size(), 9u);
+    EXPECT_EQ(m_transport.Sent(), (std::vector<std::string>{"+rb\r", "+rb\r", "+rb\r"}));
 }
 
 // With the module's values given, only what differs goes out, in the order of a full write.

@@ -106,32 +106,32 @@ TEST_F(DevRelayReadTest, RelayParserTakesTheValueBetweenTheEchoLineAndOk) {
 
 TEST_F(DevRelayReadTest, ListReadFillsTheRowInOrder) {
     TRelayModule relay7(&comm, 7, &log);
-    comm.On("*07A1\r", ModuleAnswer("*07A1\r", "0 1 2 3 4 0 1 2 3 4 1A 1a f F 10 0"));
+    comm.On("*07A1\r", ModuleAnswer("*07A1\r", "0 1 2 3 4 0 1 2 3 4 4 3 2 1 0 0"));
     TReactionRow row = FilledRow(9);
     EXPECT_TRUE(relay7.ReadZoneAlarms(2, row));
-    EXPECT_EQ(row, (TReactionRow{0, 1, 2, 3, 4, 0, 1, 2, 3, 4, 26, 26, 15, 15, 16, 0}));
+    EXPECT_EQ(row, (TReactionRow{0, 1, 2, 3, 4, 0, 1, 2, 3, 4, 4, 3, 2, 1, 0, 0}));
     EXPECT_EQ(comm.Sent(), Lines{"*07A1\r"});
 }
 
-TEST_F(DevRelayReadTest, ListReadWithFewerOrMorePartsStaysInsideTheRow) {
+// A value that is a row of numbers but not the module's row is a damaged answer: the read fails
+// and the row stays as it was.
+TEST_F(DevRelayReadTest, ListReadTakesOnlyAWholeRowOfCodes) {
     const struct {
         const char* Name;
         std::string Value;
-        TReactionRow Expected;
     } cases[] = {
-        {"fewer parts fill the first slots",
-         "1 2 3",
-         {1, 2, 3, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9}},
-        {"an empty value fills none", "", FilledRow(9)},
-        {"parts beyond sixteen are ignored, even malformed ones",
-         "0 1 2 3 4 0 1 2 3 4 0 1 2 3 4 2 3 ZZ",
-         {0, 1, 2, 3, 4, 0, 1, 2, 3, 4, 0, 1, 2, 3, 4, 2}},
+        {"fewer parts", "1 2 3"},
+        {"an empty value", ""},
+        {"parts beyond sixteen", "0 1 2 3 4 0 1 2 3 4 0 1 2 3 4 2 3"},
+        {"a code beyond the reactions", "0 1 2 3 4 0 1 2 3 4 0 1 2 3 4 5"},
+        {"two digits where one belongs", "0 1 2 3 4 0 1 2 3 4 0 1 2 3 4 1A"},
     };
     for (const auto& c : cases) {
         comm.On("*05M0\r", ModuleAnswer("*05M0\r", c.Value));
         TReactionRow row = FilledRow(9);
-        EXPECT_TRUE(relay.ReadPartitionArmings(1, row)) << c.Name;
-        EXPECT_EQ(row, c.Expected) << c.Name;
+        EXPECT_FALSE(relay.ReadPartitionArmings(1, row)) << c.Name;
+        EXPECT_EQ(row, FilledRow(9)) << c.Name;
+        EXPECT_EQ(relay.LastFault(), TExchangeFault::BadValue) << c.Name;
     }
 }
 
@@ -159,19 +159,21 @@ TEST_F(DevRelayReadTest, MalformedListRaisesAConversionErrorAndLeavesTheRow) {
     }
 }
 
-TEST_F(DevRelayReadTest, PulseDurationsFillRelayOneFirstAndStayInsideFiveSlots) {
+TEST_F(DevRelayReadTest, PulseDurationsFillRelayOneFirstAndTakeOnlyFive) {
     const struct {
         std::string Value;
+        bool Taken;
         TPulseDurations Expected;
     } cases[] = {
-        {"0A 14 1E 28 ff", {10, 20, 30, 40, 255}},
-        {"01 02", {1, 2, 7, 7, 7}},
-        {"01 02 03 04 05 06 07", {1, 2, 3, 4, 5}},
+        {"0A 14 1E 28 ff", true, {10, 20, 30, 40, 255}},
+        {"01 02", false, {7, 7, 7, 7, 7}},
+        {"01 02 03 04 05 06 07", false, {7, 7, 7, 7, 7}},
+        {"01 02 03 04 100", false, {7, 7, 7, 7, 7}},
     };
     for (const auto& c : cases) {
         comm.On("*05T\r", ModuleAnswer("*05T\r", c.Value));
         TPulseDurations durations{7, 7, 7, 7, 7};
-        EXPECT_TRUE(relay.ReadPulseDurations(durations)) << c.Value;
+        EXPECT_EQ(relay.ReadPulseDurations(durations), c.Taken) << c.Value;
         EXPECT_EQ(durations, c.Expected) << c.Value;
     }
 }
@@ -202,41 +204,51 @@ TEST_F(DevRelayReadTest, ConditionDigitsMapToNoAndYesPerCondition) {
     }
 }
 
-TEST_F(DevRelayReadTest, PairReadConvertsTwoCharactersAndNeverReadsPastTheValue) {
+TEST_F(DevRelayReadTest, PairReadTakesTwoCodesAndNeverReadsPastTheValue) {
+    enum class TResult { Taken, Refused, Throws };
     const struct {
         const char* Name;
         std::string Value;
-        bool Converts;
+        TResult Result;
         TRelayReaction No;
         TRelayReaction Yes;
     } cases[] = {
-        {"lower-case digits", "ab", true, 10, 11},
-        {"characters after the second are ignored", "12Z", true, 1, 2},
-        {"a single character has no second digit", "1", false, 9, 9},
-        {"an empty value has no digit at all", "", false, 9, 9},
-        {"a first character that is no digit", "G1", false, 9, 9},
-        {"a second character that is no digit", "1 ", false, 9, 9},
+        {"two codes", "13", TResult::Taken, 1, 3},
+        {"digits beyond the reactions", "ab", TResult::Refused, 9, 9},
+        {"a character after the second", "12Z", TResult::Refused, 9, 9},
+        {"a single character has no second digit", "1", TResult::Throws, 9, 9},
+        {"an empty value has no digit at all", "", TResult::Throws, 9, 9},
+        {"a first character that is no digit", "G1", TResult::Throws, 9, 9},
+        {"a second character that is no digit", "1 ", TResult::Throws, 9, 9},
     };
     for (const auto& c : cases) {
         comm.On("*05C0\r", ModuleAnswer("*05C0\r", c.Value));
         TRelayReaction no = 9;
         TRelayReaction yes = 9;
-        if (c.Converts) {
-            EXPECT_TRUE(relay.ReadPanelLink(1, no, yes)) << c.Name;
-        } else {
-            EXPECT_THROW(relay.ReadPanelLink(1, no, yes), EConvertError) << c.Name;
+        switch (c.Result) {
+            case TResult::Taken:
+                EXPECT_TRUE(relay.ReadPanelLink(1, no, yes)) << c.Name;
+                break;
+            case TResult::Refused:
+                EXPECT_FALSE(relay.ReadPanelLink(1, no, yes)) << c.Name;
+                break;
+            case TResult::Throws:
+                EXPECT_THROW(relay.ReadPanelLink(1, no, yes), EConvertError) << c.Name;
+                break;
         }
         EXPECT_EQ(no, c.No) << c.Name;
         EXPECT_EQ(yes, c.Yes) << c.Name;
     }
 }
 
-TEST_F(DevRelayReadTest, ObjectNumberIsDecimal) {
+// The module answers only to its own number, so another number in the value was damaged.
+TEST_F(DevRelayReadTest, ObjectNumberIsDecimalAndTheModulesOwn) {
     const struct {
         std::string Value;
         bool Expected;
         std::int32_t Number;
-    } cases[] = {{"12", true, 12}, {"007", true, 7}, {"1G", false, -1}, {"", false, -1}};
+    } cases[] = {{"05", true, 5},   {"005", true, 5}, {"5", true, 5},   {"15", false, -1},
+                 {"1G", false, -1}, {"", false, -1},  {"$5", false, -1}};
     for (const auto& c : cases) {
         comm.On("*05o\r", ModuleAnswer("*05o\r", c.Value));
         std::int32_t number = -1;
@@ -255,4 +267,16 @@ TEST_F(DevRelayReadTest, VersionIsTheParsedTextOrWhatArrivedBeforeTheTimeout) {
     comm.On("*05v\r", "*05v\r\nVER");
     EXPECT_FALSE(relay.ReadVersion(text));
     EXPECT_EQ(text, "*05v\r\nVER");
+}
+
+TEST_F(DevRelayReadTest, ExpectedVersionRefusesAnotherVersionAndKeepsItsText) {
+    comm.On("*05v\r", ModuleAnswer("*05v\r", "VER 07.00"));
+    std::string text;
+    EXPECT_FALSE(relay.ReadExpectedVersion(text));
+    EXPECT_EQ(relay.LastFault(), TExchangeFault::BadValue);
+    EXPECT_EQ(text, "VER 07.00");
+
+    comm.On("*05v\r", ModuleAnswer("*05v\r", "VER 08.03"));
+    EXPECT_TRUE(relay.ReadExpectedVersion(text));
+    EXPECT_EQ(text, "VER 08.03");
 }
