@@ -39,19 +39,21 @@ struct TOptionRule {
 const std::vector<std::string> kDeviceCommands{"read", "show", "write", "diff"};
 // The commands that open a port: those of one module, and the scan of every number.
 const std::vector<std::string> kLineCommands{"read", "show", "write", "diff", "scan"};
-const std::vector<std::string> kCommands{"read", "show",    "write", "diff",   "ports",
-                                         "scan", "backups", "help",  "version"};
+// The commands that name a port: those that open it, and its check.
+const std::vector<std::string> kPortCommands{"read", "show", "write", "diff", "scan", "check-port"};
+const std::vector<std::string> kCommands{"read", "show",       "write",   "diff", "ports",
+                                         "scan", "check-port", "backups", "help", "version"};
 // The commands that name an object: to reach it, or to list its backups.
 const std::vector<std::string> kObjectCommands{"read", "show", "write", "diff", "backups"};
 
 const std::vector<TOptionRule>& OptionRules() {
     static const std::vector<TOptionRule> rules{
-        {TOptionId::Port, "port", 'p', true, kLineCommands},
+        {TOptionId::Port, "port", 'p', true, kPortCommands},
         {TOptionId::Object, "object", 'o', true, kObjectCommands},
         {TOptionId::Output, "output", 0, true, {"read"}},
         {TOptionId::Timeout, "timeout", 0, true, kLineCommands},
         {TOptionId::Changed, "changed", 0, false, {"write"}},
-        {TOptionId::Verify, "verify", 0, false, {"write"}},
+        {TOptionId::Verify, "verify", 0, false, {"write", "read", "diff"}},
         {TOptionId::KeepNumber, "keep-number", 0, false, {"write", "diff"}},
         {TOptionId::NoBackup, "no-backup", 0, false, {"write"}},
         {TOptionId::Log, "log", 0, false, kLineCommands},
@@ -175,6 +177,27 @@ void ApplyScanDefaults(TCliOptions& options, const TCliEnvironment& environment,
     }
 }
 
+// The port to check comes as an argument or as --port, not both; the shell's default comes last.
+void ApplyCheckPortArguments(TCliOptions& options, const std::vector<std::string>& positional,
+                             const TCliEnvironment& environment) {
+    if (positional.size() > 1) {
+        throw ECliUsage("Лишний аргумент " + positional.at(1));
+    }
+    if (!positional.empty()) {
+        if (!options.Port.empty()) {
+            throw ECliUsage("Порт указан дважды: " + positional.front() + " и --port " +
+                            options.Port);
+        }
+        options.Port = positional.front();
+    }
+    if (options.Port.empty() && environment.Port && !environment.Port->empty()) {
+        options.Port = *environment.Port;
+    }
+    if (options.Port.empty()) {
+        throw ECliUsage("Не указан порт (ПОРТ, --port или TARNEL_PORT)");
+    }
+}
+
 }  // namespace
 
 TCliOptions ParseCliOptions(const std::vector<std::string>& args,
@@ -275,6 +298,8 @@ TCliOptions ParseCliOptions(const std::vector<std::string>& args,
                             "стандартного ввода)");
         }
         options.File = positional.front();
+    } else if (command == "check-port") {
+        ApplyCheckPortArguments(options, positional, environment);
     } else if (!positional.empty()) {
         throw ECliUsage("Лишний аргумент " + positional.front());
     }
@@ -319,12 +344,15 @@ struct TCommandHelp {
     bool Connection;
 };
 
-const std::array<TCommandHelp, 7> kCommandHelp{{
-    {"read", "tarnel-cli read -p ПОРТ -o N [--output ФАЙЛ|-]",
+const std::array<TCommandHelp, 8> kCommandHelp{{
+    {"read", "tarnel-cli read -p ПОРТ -o N [--verify] [--output ФАЙЛ|-]",
      "Читает все настройки модуля и пишет их файлом настроек (формат окна «Сохранить»):\n"
      "в ФАЙЛ, заменяя его целиком, или в стандартный вывод (без --output или с «--output -»).\n"
      "Файл проверяется на запись до чтения модуля.\n"
-     "      --output ФАЙЛ    файл настроек; «-» — стандартный вывод\n",
+     "      --output ФАЙЛ    файл настроек; «-» — стандартный вывод\n"
+     "      --verify         прочитать модуль дважды и перечитывать каждое место, где чтения\n"
+     "                       разошлись, пока два чтения не совпадут (не больше пяти чтений\n"
+     "                       места); файл пишется, только если совпали все места\n",
      true},
     {"show", "tarnel-cli show -p ПОРТ -o N",
      "Читает все настройки модуля и показывает их таблицей для человека.\n", true},
@@ -344,10 +372,13 @@ const std::array<TCommandHelp, 7> kCommandHelp{{
      "      --keep-number    оставить модулю его номер объекта, что бы ни было в файле\n"
      "      --no-backup      писать без резервной копии\n",
      true},
-    {"diff", "tarnel-cli diff -p ПОРТ -o N [--keep-number] ФАЙЛ|-",
+    {"diff", "tarnel-cli diff -p ПОРТ -o N [--verify] [--keep-number] ФАЙЛ|-",
      "Читает модуль и сравнивает его со значениями, которые есть в файле; значения, которых\n"
      "в файле нет, не сравниваются. Печатает каждое различие («в модуле …, в файле …») и в\n"
      "конце их число. Неверные значения файла — как у write.\n"
+     "      --verify         прочитать модуль дважды и перечитывать каждое место, где чтения\n"
+     "                       разошлись, пока два чтения не совпадут (не больше пяти чтений\n"
+     "                       места); с файлом сравнивается, только если совпали все места\n"
      "      --keep-number    не сравнивать номер объекта\n",
      true},
     {"backups", "tarnel-cli backups [--object N]",
@@ -368,12 +399,25 @@ const std::array<TCommandHelp, 7> kCommandHelp{{
      "  -q, --quiet          без строки хода и пояснений; только ошибки\n"
      "  -v, --verbose, --log обмен с модулем в stderr\n",
      false},
+    {"check-port", "tarnel-cli check-port [ПОРТ]",
+     "Проверяет порт и печатает по абзацу на каждую находку, с тем, что сделать: устройство и\n"
+     "его драйвер (USB-адаптер, код производителя и изделия), ваши права на устройство и его\n"
+     "группу (обычно dialout), файл блокировки и его процесс, программы, которые держат порт,\n"
+     "правила brltty, которые забирают адаптер, службу ModemManager, режим малой задержки и\n"
+     "таймер задержки адаптеров FTDI; в конце пробует открыть порт. В системе ничего не\n"
+     "меняет: команды для исправления только печатаются. Каждая находка помечена: [ок],\n"
+     "[заметка] (стоит знать, не мешает) или [мешает].\n"
+     "Код выхода: 0 — ничего не мешает работе с портом; 1 — есть находка [мешает].\n"
+     "  ПОРТ, -p, --port ПОРТ\n"
+     "                       порт (ttyUSB0 или /dev/ttyUSB0); по умолчанию TARNEL_PORT\n",
+     false},
 }};
 
 const char kExitCodes[] =
-    "Коды выхода: 0 успех; 1 модуль отличается от файла или не принял запись; 2 ошибка (команда,\n"
-    "файл, порт, модуль не отвечает); 3 scan: не ответил ни один номер; 130 прервано Ctrl+C,\n"
-    "128+N — сигналом N (модуль при этом отпущен).\n";
+    "Коды выхода: 0 успех; 1 модуль отличается от файла или не принял запись, у check-port —\n"
+    "что-то мешает работе с портом; 2 ошибка (команда, файл, порт, модуль не отвечает); 3 scan:\n"
+    "не ответил ни один номер; 130 прервано Ctrl+C, 128+N — сигналом N (модуль при этом\n"
+    "отпущен).\n";
 
 }  // namespace
 

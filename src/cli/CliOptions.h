@@ -18,7 +18,8 @@ class ECliUsage : public std::runtime_error {
 inline constexpr const char* kStandardStream = "-";
 
 struct TCliOptions {
-    std::string Command;    // read, show, write, diff, ports, scan, backups, help, version
+    // read, show, write, diff, ports, scan, check-port, backups, help, version
+    std::string Command;
     std::string HelpTopic;  // help: the command whose help is asked for; empty for all
     std::string Port;
     // backups: the object whose copies are listed, -1 for all.
@@ -26,6 +27,8 @@ struct TCliOptions {
     std::string Output;  // read: the settings file to write, "-" or empty for standard output
     std::string File;    // write, diff: the settings file, "-" for standard input
     bool Changed = false;
+    // write: read the module back after the write. read, diff: read every place until two reads
+    // agree.
     bool Verify = false;
     bool KeepNumber = false;
     // write: no copy of the module's settings before the write.

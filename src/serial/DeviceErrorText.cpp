@@ -64,3 +64,8 @@ std::string DeviceErrorText(const EDeviceError& error) {
     const std::string reason = DeviceReasonText(error.OsError());
     return reason.empty() ? DeviceFailureText(error) : DeviceFailureText(error) + ": " + reason;
 }
+
+std::string OsErrorName(int osError) {
+    const char* name = ::strerrorname_np(osError);
+    return name != nullptr ? name : "ошибка " + std::to_string(osError);
+}

@@ -12,3 +12,5 @@ std::string DeviceFailureText(const EDeviceError& error);
 std::string DeviceReasonText(int osError);
 // Both in one sentence: "не удалось передать данные в порт: устройство пропало …".
 std::string DeviceErrorText(const EDeviceError& error);
+// The errno's symbolic name ("ENOTTY"), which whoever reads a log can look up.
+std::string OsErrorName(int osError);

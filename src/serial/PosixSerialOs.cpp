@@ -556,6 +556,25 @@ class TPosixSerialOs : public ISerialOs {
         return done;
     }
 
+    bool GetLowLatency(TOsHandle handle, bool& on) override {
+        serial_struct serial{};
+        if (::ioctl(handle, TIOCGSERIAL, &serial) != 0)
+            return false;
+        on = (serial.flags & ASYNC_LOW_LATENCY) != 0;
+        return true;
+    }
+
+    bool SetLowLatency(TOsHandle handle, bool on) override {
+        serial_struct serial{};
+        if (::ioctl(handle, TIOCGSERIAL, &serial) != 0)
+            return false;
+        // Everything else goes back as the driver gave it: a user without root may change this
+        // one flag and nothing more.
+        serial.flags =
+            on ? (serial.flags | ASYNC_LOW_LATENCY) : (serial.flags & ~ASYNC_LOW_LATENCY);
+        return ::ioctl(handle, TIOCSSERIAL, &serial) == 0;
+    }
+
   private:
     static void SetFlag(std::uint32_t& flags, std::uint32_t bit, bool on) {
         flags = on ? (flags | bit) : (flags & ~bit);

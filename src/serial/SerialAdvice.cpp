@@ -12,62 +12,44 @@
 #include <system_error>
 #include <vector>
 
+#include "serial/PortGrabbers.h"
+#include "serial/ProcessLookup.h"
 #include "serial/SerialEnum.h"
+#include "serial/SerialLock.h"
 #include "serial/SerialPortInfo.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-struct THolder {
-    long Pid = 0;
-    std::string Program;
-};
-
-// The program name /proc shows for a process, or nothing when it shows none.
-std::optional<std::string> ProgramOf(long pid, const TSerialAdviceRoots& roots) {
-    std::ifstream comm(roots.ProcDir + "/" + std::to_string(pid) + "/comm");
-    std::string name;
-    if (!std::getline(comm, name) || name.empty())
-        return std::nullopt;
-    return name;
-}
-
-bool IsPid(const std::string& name) {
-    return !name.empty() && name.find_first_not_of("0123456789") == std::string::npos;
-}
-
 // Which process holds the device: the one its UUCP lock file names, else the first whose open
 // files include it.
-std::optional<THolder> HolderOf(const std::string& devicePath, const TSerialAdviceRoots& roots) {
+std::optional<TProcessInfo> HolderOf(const std::string& devicePath, const TSystemRoots& roots) {
     const long lockOwner =
         UucpLockOwner(roots.LockDir + "/" + UucpLockName(devicePath, roots.DevDir));
     if (lockOwner > 0) {
         if (auto program = ProgramOf(lockOwner, roots))
-            return THolder{lockOwner, *program};
+            return TProcessInfo{lockOwner, *program};
     }
-    struct stat device {};
-    if (::stat(devicePath.c_str(), &device) != 0)
+    const std::vector<TProcessInfo> holders = ProcessesHolding(devicePath, roots);
+    if (holders.empty())
         return std::nullopt;
-    std::error_code error;
-    for (const fs::directory_entry& process : fs::directory_iterator(roots.ProcDir, error)) {
-        const std::string name = process.path().filename().string();
-        if (!IsPid(name))
-            continue;
-        std::error_code fdError;
-        // Other users' open files stay hidden unless we are root; those are passed over.
-        for (const fs::directory_entry& fd :
-             fs::directory_iterator(process.path() / "fd", fdError)) {
-            struct stat target {};
-            if (::stat(fd.path().c_str(), &target) == 0 && target.st_dev == device.st_dev &&
-                target.st_ino == device.st_ino) {
-                const long pid = std::stol(name);
-                if (auto program = ProgramOf(pid, roots))
-                    return THolder{pid, *program};
-            }
-        }
-    }
-    return std::nullopt;
+    return holders.front();
+}
+
+std::string ProcessText(const TProcessInfo& process) {
+    return process.Program + " (процесс " + std::to_string(process.Pid) + ")";
+}
+
+// start says what became of the port; brltty's rule is the reason.
+std::string BrlttyAdvice(const std::string& start, const TUsbId& id, const TUdevRuleLine& rule,
+                         const TSystemRoots& roots) {
+    const std::vector<TProcessInfo> running = ProcessesNamed("brltty", roots);
+    return start + ": USB-адаптер " + id.Text() +
+           " забирает себе brltty, программа для брайлевских дисплеев" +
+           (running.empty() ? "" : " (" + ProcessText(running.front()) + ")") + ", по правилу " +
+           rule.File + ", строка " + std::to_string(rule.Line) + " — " + BrlttyFix(rule, roots) +
+           ".";
 }
 
 std::string NoPermissionAdvice(const std::string& portName, const std::string& devicePath) {
@@ -85,7 +67,7 @@ std::string NoPermissionAdvice(const std::string& portName, const std::string& d
 }
 
 std::string BusyAdvice(const std::string& portName, const std::string& devicePath,
-                       const TSerialAdviceRoots& roots) {
+                       const TSystemRoots& roots) {
     // A lock file whose process has ended blocks the port only because this user may not remove
     // it (a program run as root left it): the way out is to remove it, not to close a program.
     // The open stops at such a file before it looks at who has the device open.
@@ -98,14 +80,44 @@ std::string BusyAdvice(const std::string& portName, const std::string& devicePat
                "), а удалить его у вас нет прав: выполните «sudo rm " + lockFile +
                "» и подключитесь снова.";
     }
-    if (const auto holder = HolderOf(devicePath, roots)) {
-        return "Порт " + portName + " занят программой " + holder->Program + " (процесс " +
-               std::to_string(holder->Pid) + "): закройте её и подключитесь снова.";
+    const std::string busy = "Порт " + portName + " занят";
+    const std::string kernelName = PortKernelName(devicePath);
+    const TUsbId id = UsbIdOfPort(kernelName, roots);
+    const std::optional<TUdevRuleLine> brlttyRule = BrlttyRuleFor(id, roots);
+    const std::optional<TProcessInfo> holder = HolderOf(devicePath, roots);
+    if (holder && holder->Program == "ModemManager") {
+        return busy + ": его держит " + ProcessText(*holder) + ", служба поиска модемов, — " +
+               ModemManagerFix(id, kernelName, roots) + ".";
     }
-    return "Порт " + portName + " занят другой программой: закройте её и подключитесь снова.";
+    if (brlttyRule && (!holder || holder->Program == "brltty"))
+        return BrlttyAdvice(busy, id, *brlttyRule, roots);
+    if (holder && holder->Program == "brltty") {
+        return busy + " программой " + ProcessText(*holder) +
+               " для брайлевских дисплеев: уберите порт из её настроек (braille-device в "
+               "/etc/brltty.conf) или удалите её: «sudo apt remove brltty».";
+    }
+    if (holder) {
+        return busy + " программой " + ProcessText(*holder) + ": закройте её и подключитесь снова.";
+    }
+    // ModemManager runs as root, so this user cannot see its open files; it opens a new port
+    // for a while to ask it for a modem.
+    const std::vector<TProcessInfo> modemManager = ProcessesNamed("ModemManager", roots);
+    if (!modemManager.empty() && !ModemManagerIgnoreRuleFor(id, kernelName, roots)) {
+        return busy + " другой программой — возможно, " + ProcessText(modemManager.front()) +
+               ", службой поиска модемов, которая проверяет новые порты: подождите полминуты и "
+               "подключитесь снова, а чтобы она не трогала порт, " +
+               ModemManagerFix(id, kernelName, roots) + ".";
+    }
+    return busy + " другой программой: закройте её и подключитесь снова.";
 }
 
-std::string NotFoundAdvice(const std::string& portName, const TSerialAdviceRoots& roots) {
+std::string NotFoundAdvice(const std::string& portName, const TSystemRoots& roots) {
+    // An adapter that brltty took is still plugged in, as a USB device without a port.
+    for (const TUsbId& id : UsbDevicesWithoutPort(roots)) {
+        if (const auto rule = BrlttyRuleFor(id, roots)) {
+            return BrlttyAdvice("Порт " + portName + " не найден", id, *rule, roots);
+        }
+    }
     std::vector<std::string> ports;
     try {
         EnumComPorts(ports, roots.TtyClassDir);
@@ -125,7 +137,7 @@ std::string NotFoundAdvice(const std::string& portName, const TSerialAdviceRoots
            "портов: " + list + ".";
 }
 
-std::string AdviceFor(const std::string& portName, int osError, const TSerialAdviceRoots& roots) {
+std::string AdviceFor(const std::string& portName, int osError, const TSystemRoots& roots) {
     const std::string devicePath = SerialDevicePath(portName, roots.DevDir);
     switch (osError) {
         case EACCES:
@@ -150,11 +162,11 @@ std::string AdviceFor(const std::string& portName, int osError, const TSerialAdv
 }  // namespace
 
 std::string OpenFailureAdvice(const std::string& portName, const EDeviceError& error) {
-    return OpenFailureAdvice(portName, error, TSerialAdviceRoots{});
+    return OpenFailureAdvice(portName, error, TSystemRoots{});
 }
 
 std::string OpenFailureAdvice(const std::string& portName, const EDeviceError& error,
-                              const TSerialAdviceRoots& roots) {
+                              const TSystemRoots& roots) {
     // The advice only adds to the open error; a process or folder vanishing while it looks (a
     // /proc entry, a port unplugged) must not replace that error with its own.
     try {

@@ -93,6 +93,8 @@ bool TCustomComm::Open() {
         StopAndClose();
         throw;
     }
+    // Asked for last, so that a port which cannot take its settings is left as it was found.
+    m_lowLatency = RequestLowLatency(*m_os, handle);
     m_eventsEnabled = true;
     return true;
 }
@@ -105,6 +107,9 @@ void TCustomComm::Close() {
 void TCustomComm::StopAndClose() {
     m_eventsEnabled = false;
     m_eventThread.reset();
+    if (m_handle.Valid())
+        GiveBackLowLatency(*m_os, m_handle.Get(), m_lowLatency);
+    m_lowLatency = {};
     m_handle.Reset();
 }
 

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "serial/LowLatency.h"
 #include "serial/SerialOs.h"
 #include "serial/SerialSettings.h"
 #include "serial/SerialTypes.h"
@@ -57,6 +58,8 @@ class TCustomComm {
     virtual bool Open();
     virtual void Close();
     bool IsOpen() const { return m_handle.Valid(); }
+    // What became of the driver's low-latency mode when the port opened; Unknown while closed.
+    TLowLatencyState LowLatency() const { return m_lowLatency; }
 
     bool PurgeIn();
     bool PurgeOut();
@@ -139,6 +142,7 @@ class TCustomComm {
 
     std::unique_ptr<ISerialOs> m_os;
     TDeviceHandle m_handle;
+    TLowLatencyState m_lowLatency;
     TBaudRate m_baudRate = br9600;
     std::uint32_t m_baudValue = 9600;
     TCommBuffers m_buffers{*this};

@@ -115,6 +115,11 @@ class ISerialOs {
     // when it failed.
     virtual long ReadFile(TOsHandle handle, void* buffer, std::uint32_t count) = 0;
     virtual long WriteFile(TOsHandle handle, const void* buffer, std::uint32_t count) = 0;
+    // The driver's low-latency switch (Linux's ASYNC_LOW_LATENCY, which takes an FTDI adapter's
+    // latency timer from 16 ms to 1 ms). Both fail, with errno, where the driver has no such
+    // switch (ENOTTY on a pseudo-terminal) or refuses it (EPERM, EINVAL).
+    virtual bool GetLowLatency(TOsHandle handle, bool& on) = 0;
+    virtual bool SetLowLatency(TOsHandle handle, bool on) = 0;
 };
 
 // What the termios implementation is set up with.

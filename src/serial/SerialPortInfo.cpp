@@ -39,6 +39,7 @@ void ReadUsbDetails(const fs::path& ttyEntry, TSerialPortInfo& info) {
     for (int level = 0; level <= kUsbDeviceDepth && !dir.empty(); ++level) {
         if (fs::exists(dir / "idVendor", error)) {
             info.IsUsb = true;
+            info.UsbDevice = dir.string();
             info.VendorId = Attribute(dir, "idVendor");
             info.ProductId = Attribute(dir, "idProduct");
             info.Manufacturer = Attribute(dir, "manufacturer");
@@ -46,6 +47,22 @@ void ReadUsbDetails(const fs::path& ttyEntry, TSerialPortInfo& info) {
             info.SerialNumber = Attribute(dir, "serial");
             return;
         }
+        dir = dir.parent_path();
+    }
+}
+
+// Since Linux 6.2 a UART's port sits on the serial-base bus (drivers "port" and "ctrl") below
+// the device whose driver a person knows (serial8250, or "serial" of a PnP port).
+void ReadDriver(const fs::path& ttyEntry, TSerialPortInfo& info) {
+    std::error_code error;
+    fs::path dir = fs::canonical(ttyEntry / "device", error);
+    for (int level = 0; !error && level <= kUsbDeviceDepth && !dir.empty(); ++level) {
+        const fs::path driver = fs::read_symlink(dir / "driver", error);
+        if (error)
+            return;
+        info.Driver = driver.filename().string();
+        if (driver.string().find("/serial-base/") == std::string::npos)
+            return;
         dir = dir.parent_path();
     }
 }
@@ -92,16 +109,21 @@ std::string TSerialPortInfo::DisplayName() const {
     return description.empty() ? Name : Name + " — " + description;
 }
 
+TSerialPortInfo SerialPortInfoOf(const std::string& name, const std::string& ttyClassDir) {
+    TSerialPortInfo info;
+    info.Name = name;
+    const fs::path entry = fs::path(ttyClassDir) / name;
+    ReadUsbDetails(entry, info);
+    ReadDriver(entry, info);
+    return info;
+}
+
 std::vector<TSerialPortInfo> ListSerialPorts(const TSerialPortRoots& roots) {
     std::vector<std::string> names;
     EnumComPorts(names, roots.TtyClassDir);
     std::vector<TSerialPortInfo> ports;
-    for (const std::string& name : names) {
-        TSerialPortInfo info;
-        info.Name = name;
-        ReadUsbDetails(fs::path(roots.TtyClassDir) / name, info);
-        ports.push_back(std::move(info));
-    }
+    for (const std::string& name : names)
+        ports.push_back(SerialPortInfoOf(name, roots.TtyClassDir));
     ReadByIdNames(roots.ByIdDir, ports);
     SortSerialPorts(ports);
     return ports;

@@ -16,6 +16,11 @@ struct TSerialPortInfo {
     std::string ProductId;
     // The stable name under /dev/serial/by-id that points at the port, when there is one.
     std::string ById;
+    // The kernel driver of the port's device (ftdi_sio, ch341-uart, cdc_acm, serial8250); empty
+    // when sysfs does not say.
+    std::string Driver;
+    // The USB device's folder in sysfs, as a canonical path; empty for a port without one.
+    std::string UsbDevice;
 
     // "FT232R USB UART (A50285BI)"; empty for a port without USB details.
     std::string Description() const;
@@ -31,6 +36,11 @@ struct TSerialPortRoots {
     std::string TtyClassDir = "/sys/class/tty";
     std::string ByIdDir = "/dev/serial/by-id";
 };
+
+// What the tty class under ttyClassDir knows of one port, by its kernel name (ttyUSB0); only the
+// name when the class has no such entry.
+TSerialPortInfo SerialPortInfoOf(const std::string& name,
+                                 const std::string& ttyClassDir = "/sys/class/tty");
 
 // The ports that EnumComPorts lists, in the order of SortSerialPorts.
 std::vector<TSerialPortInfo> ListSerialPorts(const TSerialPortRoots& roots = {});

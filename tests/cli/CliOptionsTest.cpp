@@ -33,6 +33,36 @@ TEST(CliOptionsTest, CommandsTakeTheirOptionsInAnyOrder) {
 
     EXPECT_EQ(ParseCliOptions({"ports"}).Command, "ports");
     EXPECT_EQ(ParseCliOptions({"--version"}).Command, "version");
+
+    // read and diff read every place until two reads agree.
+    EXPECT_TRUE(ParseCliOptions({"read", "-p", "a", "-o", "1", "--verify"}).Verify);
+    EXPECT_TRUE(ParseCliOptions({"diff", "--verify", "-p", "a", "-o", "1", "f.txt"}).Verify);
+    EXPECT_FALSE(ParseCliOptions({"read", "-p", "a", "-o", "1"}).Verify);
+}
+
+// The port to check comes as the argument, as --port, or from the shell, in that order.
+TEST(CliOptionsTest, CheckPortTakesThePortAsArgumentOptionOrFromTheShell) {
+    const TCliEnvironment shell{std::string("/dev/ttyUSB3"), std::string("42")};
+    struct TCase {
+        TArgs Args;
+        TCliEnvironment Environment;
+        std::string Port;
+    };
+    const TCase cases[] = {
+        {{"check-port", "ttyUSB0"}, {}, "ttyUSB0"},
+        {{"check-port", "-p", "/dev/ttyUSB1"}, {}, "/dev/ttyUSB1"},
+        {{"--port=ttyS0", "check-port"}, {}, "ttyS0"},
+        {{"check-port"}, shell, "/dev/ttyUSB3"},
+        {{"check-port", "ttyACM0"}, shell, "ttyACM0"},
+        {{"check-port", "--", "-odd-name"}, {}, "-odd-name"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(Joined(c.Args));
+        const TCliOptions options = ParseCliOptions(c.Args, c.Environment);
+        EXPECT_EQ(options.Command, "check-port");
+        EXPECT_EQ(options.Port, c.Port);
+        EXPECT_EQ(options.ObjectNumber, -1);
+    }
 }
 
 // Every spelling a Unix user may type gives the same options.
@@ -87,6 +117,8 @@ TEST(CliOptionsTest, HelpOfACommandAndOfTheProgram) {
         {{"help", "write"}, "write"},
         {{"write", "--help"}, "write"},
         {{"ports", "-h"}, "ports"},
+        {{"check-port", "--help"}, "check-port"},
+        {{"help", "check-port"}, "check-port"},
         // Help wins over what else is wrong with the line: the user asks for it to mend it.
         {{"read", "--changed", "--help"}, "read"},
     };
@@ -99,6 +131,11 @@ TEST(CliOptionsTest, HelpOfACommandAndOfTheProgram) {
     EXPECT_NE(CliHelp("write").find("--changed"), std::string::npos);
     EXPECT_EQ(CliHelp("ports").find("--port"), std::string::npos);
     EXPECT_NE(CliHelp("").find("tarnel-cli show"), std::string::npos);
+    EXPECT_NE(CliHelp("").find("tarnel-cli check-port [ПОРТ]"), std::string::npos);
+    for (const char* command : {"read", "diff"})
+        EXPECT_NE(CliHelp(command).find("--verify"), std::string::npos) << command;
+    // The help says which exit status means what.
+    EXPECT_NE(CliHelp("check-port").find("1 — есть находка [мешает]"), std::string::npos);
 }
 
 TEST(CliOptionsTest, TheShellGivesThePortAndObjectWhenTheLineDoesNot) {
@@ -146,6 +183,14 @@ TEST(CliOptionsTest, BadCommandLinesAreRefusedWithTheirReason) {
         {{"ports", "-q"}, "Команда ports не принимает параметр -q"},
         {{"ports", "--log"}, "не принимает параметр --log"},
         {{"read", "--port", "p", "--object", "1", "--timeout", "0"}, "--timeout"},
+        {{"show", "-p", "p", "-o", "1", "--verify"}, "Команда show не принимает параметр --verify"},
+        {{"scan", "-p", "p", "--verify"}, "Команда scan не принимает параметр --verify"},
+        {{"check-port"}, "Не указан порт"},
+        {{"check-port", "a", "b"}, "Лишний аргумент b"},
+        {{"check-port", "a", "-p", "b"}, "Порт указан дважды"},
+        {{"check-port", "a", "-o", "1"}, "Команда check-port не принимает параметр -o"},
+        {{"check-port", "a", "--timeout", "100"}, "не принимает параметр --timeout"},
+        {{"check-port", "a", "-q"}, "не принимает параметр -q"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(Joined(c.Args));

@@ -17,8 +17,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A small copy of the parts of a system that the advice reads: /dev, /proc, the lock folder and
-// the kernel's tty class, in a folder of the test's own.
+// A small copy of the parts of a system that the advice reads: /dev, /proc, the lock folder,
+// sysfs and udev's rule folders, in a folder of the test's own.
 class TFakeSystem {
   public:
     TFakeSystem() {
@@ -26,12 +26,12 @@ class TFakeSystem {
         if (::mkdtemp(pattern) == nullptr)
             throw std::runtime_error("mkdtemp failed");
         m_root = pattern;
-        for (const char* folder : {"dev", "proc", "lock", "tty", "no-ports"})
-            fs::create_directories(m_root / folder);
-        Roots.DevDir = (m_root / "dev").string();
-        Roots.ProcDir = (m_root / "proc").string();
-        Roots.LockDir = (m_root / "lock").string();
-        Roots.TtyClassDir = (m_root / "tty").string();
+        Roots = TSystemRoots::Under(m_root.string());
+        for (const std::string& folder :
+             {Roots.DevDir, Roots.ProcDir, Roots.LockDir, Roots.TtyClassDir, Roots.UsbDevicesDir})
+            fs::create_directories(folder);
+        for (const std::string& folder : Roots.UdevRulesDirs)
+            fs::create_directories(folder);
     }
     TFakeSystem(const TFakeSystem&) = delete;
     TFakeSystem& operator=(const TFakeSystem&) = delete;
@@ -41,27 +41,54 @@ class TFakeSystem {
     }
 
     std::string Device(const std::string& name) {
-        const fs::path path = m_root / "dev" / name;
+        const fs::path path = fs::path(Roots.DevDir) / name;
         std::ofstream(path).put('\n');
         return path.string();
     }
-    void Port(const std::string& name) { fs::create_directories(m_root / "tty" / name / "device"); }
+    void Port(const std::string& name) {
+        fs::create_directories(fs::path(Roots.TtyClassDir) / name / "device");
+    }
+    // A USB adapter with its device in sysfs and, unless something took it, its port.
+    void UsbAdapter(const std::string& bus, const std::string& vendor, const std::string& product,
+                    const std::string& port) {
+        const fs::path device = m_root / "sys/devices/usb1" / bus;
+        fs::create_directories(device / (bus + ":1.0"));
+        std::ofstream(device / "idVendor") << vendor << "\n";
+        std::ofstream(device / "idProduct") << product << "\n";
+        fs::create_directory_symlink(device, fs::path(Roots.UsbDevicesDir) / bus);
+        if (port.empty())
+            return;
+        fs::create_directories(device / (bus + ":1.0") / port);
+        fs::create_directories(fs::path(Roots.TtyClassDir) / port);
+        fs::create_directory_symlink(device / (bus + ":1.0") / port,
+                                     fs::path(Roots.TtyClassDir) / port / "device");
+    }
+    // A rules file in one of udev's folders: 0 the administrator's, 3 the packages'.
+    std::string Rules(int folder, const std::string& name, const std::string& text) {
+        const fs::path file = fs::path(Roots.UdevRulesDirs.at(folder)) / name;
+        std::ofstream(file) << text;
+        return file.string();
+    }
+    void MaskRules(const std::string& name) {
+        fs::create_symlink("/dev/null", fs::path(Roots.LocalRulesDir()) / name);
+    }
     void Process(long pid, const std::string& program) {
-        fs::create_directories(m_root / "proc" / std::to_string(pid) / "fd");
-        std::ofstream(m_root / "proc" / std::to_string(pid) / "comm") << program << "\n";
+        const fs::path dir = fs::path(Roots.ProcDir) / std::to_string(pid);
+        fs::create_directories(dir / "fd");
+        std::ofstream(dir / "comm") << program << "\n";
     }
     void OpenFile(long pid, int fd, const std::string& target) {
-        fs::create_symlink(target,
-                           m_root / "proc" / std::to_string(pid) / "fd" / std::to_string(fd));
+        fs::create_symlink(
+            target, fs::path(Roots.ProcDir) / std::to_string(pid) / "fd" / std::to_string(fd));
     }
     void LockFile(const std::string& deviceName, long pid) {
         char line[16];
         std::snprintf(line, sizeof line, "%10ld\n", pid);
-        std::ofstream(m_root / "lock" / ("LCK.." + deviceName)) << line;
+        std::ofstream(fs::path(Roots.LockDir) / ("LCK.." + deviceName)) << line;
     }
     void NoPorts() { Roots.TtyClassDir = (m_root / "no-ports").string(); }
 
-    TSerialAdviceRoots Roots;
+    TSystemRoots Roots;
 
   private:
     fs::path m_root;
@@ -79,7 +106,7 @@ std::string GroupOf(const std::string& path) {
     return owner ? owner->gr_name : "";
 }
 
-std::string Advice(const std::string& port, int osError, const TSerialAdviceRoots& roots) {
+std::string Advice(const std::string& port, int osError, const TSystemRoots& roots) {
     return OpenFailureAdvice(port, EDeviceError(CannotOpenDeviceMessage(port), 65535, osError),
                              roots);
 }
@@ -141,6 +168,139 @@ TEST(OpenFailureAdviceTest, EachReasonGetsItsSentence) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(Advice(c.Port, c.OsError, system.Roots), c.Expected) << c.Name;
+}
+
+// brltty's udev rules claim some common adapters as braille displays and take their port away;
+// ModemManager opens new ports to look for a modem. The advice names which, and the fix.
+TEST(OpenFailureAdviceTest, TheDesktopsPortGrabbersAreNamedWithTheirFix) {
+    const std::string brlttyLine =
+        "ENV{PRODUCT}==\"1a86/7523/*\", ENV{BRLTTY_BRAILLE_DRIVER}=\"bm\", "
+        "GOTO=\"brltty_usb_run\"\n";
+    enum TGrabber { kNone, kBrlttyRule, kBrlttyMasked, kBrlttyCommented, kBrlttyLocalCopy };
+    const struct {
+        const char* Name;
+        TGrabber Brltty;
+        // The CH340 keeps its port; otherwise brltty took it and ttyUSB0 is gone.
+        bool PortPresent;
+        int OsError;
+        bool ModemManagerRuns;
+        bool ModemManagerHolds;
+        bool IgnoreRule;
+        std::vector<std::string> Says;
+    } cases[] = {
+        {"brltty took the adapter: its rule is masked in the administrator's folder",
+         kBrlttyRule,
+         false,
+         ENOENT,
+         false,
+         false,
+         false,
+         {"Порт ttyUSB0 не найден: USB-адаптер 1a86:7523 забирает себе brltty",
+          "@/usr/lib/udev/rules.d/85-brltty.rules, строка 3",
+          "«sudo ln -s /dev/null @/etc/udev/rules.d/85-brltty.rules»",
+          "«sudo udevadm control --reload» и переподключите адаптер", "«sudo apt remove brltty»"}},
+        {"a vanished device is the same",
+         kBrlttyRule,
+         false,
+         ENODEV,
+         false,
+         false,
+         false,
+         {"забирает себе brltty"}},
+        {"a masked rule takes nothing",
+         kBrlttyMasked,
+         false,
+         ENOENT,
+         false,
+         false,
+         false,
+         {"Порт ttyUSB0 не найден: проверьте кабель"}},
+        {"a commented-out line takes nothing",
+         kBrlttyCommented,
+         false,
+         ENOENT,
+         false,
+         false,
+         false,
+         {"Порт ttyUSB0 не найден: проверьте кабель"}},
+        {"the administrator's own copy of the rules has its line commented out",
+         kBrlttyLocalCopy,
+         false,
+         ENOENT,
+         false,
+         false,
+         false,
+         {"@/etc/udev/rules.d/85-brltty.rules, строка 3",
+          "закомментируйте строку 3 файла @/etc/udev/rules.d/85-brltty.rules"}},
+        {"busy with brltty's rule on the adapter",
+         kBrlttyRule,
+         true,
+         EBUSY,
+         false,
+         false,
+         false,
+         {"Порт ttyUSB0 занят: USB-адаптер 1a86:7523 забирает себе brltty"}},
+        {"ModemManager has the port open",
+         kNone,
+         true,
+         EBUSY,
+         true,
+         true,
+         false,
+         {"Порт ttyUSB0 занят: его держит ModemManager (процесс 812)",
+          "SUBSYSTEMS==\"usb\", ATTRS{idVendor}==\"1a86\", ATTRS{idProduct}==\"7523\", "
+          "ENV{ID_MM_DEVICE_IGNORE}=\"1\"",
+          "| sudo tee -a @/etc/udev/rules.d/99-tarnel-mm-ignore.rules»",
+          "«sudo udevadm control --reload» и переподключите адаптер"}},
+        {"ModemManager runs, and this user cannot see what it has open",
+         kNone,
+         true,
+         EAGAIN,
+         true,
+         false,
+         false,
+         {"Порт ttyUSB0 занят другой программой — возможно, ModemManager (процесс 812)",
+          "ENV{ID_MM_DEVICE_IGNORE}=\"1\""}},
+        {"ModemManager runs but a rule keeps it away",
+         kNone,
+         true,
+         EBUSY,
+         true,
+         false,
+         true,
+         {"Порт ttyUSB0 занят другой программой: закройте её и подключитесь снова."}},
+    };
+    for (const auto& c : cases) {
+        TFakeSystem system;
+        const std::string root = system.Roots.DevDir.substr(0, system.Roots.DevDir.size() - 4);
+        system.UsbAdapter("1-1", "1a86", "7523", c.PortPresent ? "ttyUSB0" : "");
+        if (c.PortPresent)
+            system.Device("ttyUSB0");
+        system.Port("ttyS0");
+        if (c.Brltty != kNone) {
+            const std::string line = c.Brltty == kBrlttyCommented ? "# " + brlttyLine : brlttyLine;
+            system.Rules(c.Brltty == kBrlttyLocalCopy ? 0 : 3, "85-brltty.rules",
+                         "# Device: 1A86:7523\n# Baum [NLS eReader Zoomax]\n" + line);
+        }
+        if (c.Brltty == kBrlttyMasked)
+            system.MaskRules("85-brltty.rules");
+        if (c.ModemManagerRuns)
+            system.Process(812, "ModemManager");
+        if (c.ModemManagerHolds)
+            system.OpenFile(812, 9, system.Roots.DevDir + "/ttyUSB0");
+        if (c.IgnoreRule) {
+            system.Rules(0, "99-tarnel-mm-ignore.rules",
+                         "SUBSYSTEMS==\"usb\", ATTRS{idVendor}==\"1a86\", "
+                         "ATTRS{idProduct}==\"7523\", ENV{ID_MM_DEVICE_IGNORE}=\"1\"\n");
+        }
+        const std::string advice = Advice("ttyUSB0", c.OsError, system.Roots);
+        for (std::string part : c.Says) {
+            if (const auto at = part.find('@'); at != std::string::npos)
+                part.replace(at, 1, root);
+            EXPECT_NE(advice.find(part), std::string::npos)
+                << c.Name << "\n  wants: " << part << "\n  advice: " << advice;
+        }
+    }
 }
 
 TEST(OpenFailureAdviceTest, NotFoundWithNoPortPresentSaysSo) {

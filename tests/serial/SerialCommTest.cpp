@@ -2,12 +2,15 @@
 // open and close, locks and event delivery.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <memory>
 #include <thread>
 
 #include "FakeSerialOs.h"
+#include "serial/LowLatency.h"
 #include "serial/SerialDrv.h"
 #include "serial/SerialErr.h"
 #include "serial/SerialSync.h"
@@ -353,9 +356,94 @@ TEST_F(CommTest, FailedOpenLeavesThePortClosedAndReleased) {
         probe->Failing.insert(c.FailingCall);
         EXPECT_EQ(ErrorCodeOf([&] { port.Open(); }), c.Code) << c.FailingCall;
         EXPECT_FALSE(port.IsOpen()) << c.FailingCall;
+        // The driver's mode stays as it was found.
+        EXPECT_FALSE(probe->WasCalled("SetLowLatency 1")) << c.FailingCall;
         auto lock = probe->Lock();
         EXPECT_EQ(probe->OpenHandles, 0) << c.FailingCall;
     }
+}
+
+// Each kind of driver answers the request for the low-latency mode its own way; the port works
+// the same in every case, and close gives the driver back its mode as it was found.
+TEST_F(CommTest, LowLatencyIsAskedForAtOpenAndGivenBackAtClose) {
+    const struct {
+        const char* Name;
+        bool OnBefore;
+        const char* FailingCall;
+        int Errno;
+        bool Ignores;
+        TLowLatencyState Expected;
+    } cases[] = {
+        {"a driver that offers it", false, "", 0, false, {TLowLatencyMode::Set, 0}},
+        {"a driver that has it on already", true, "", 0, false, {TLowLatencyMode::AlreadyOn, 0}},
+        {"a pseudo-terminal, which has no such mode",
+         false,
+         "GetLowLatency",
+         ENOTTY,
+         false,
+         {TLowLatencyMode::Refused, ENOTTY}},
+        {"a driver that does not let this user switch it",
+         false,
+         "SetLowLatency",
+         EPERM,
+         false,
+         {TLowLatencyMode::Refused, EPERM}},
+        {"a driver that takes the request and keeps the mode off",
+         false,
+         "",
+         0,
+         true,
+         {TLowLatencyMode::Refused, EINVAL}},
+    };
+    for (const auto& c : cases) {
+        auto os = std::make_unique<TFakeSerialOs>();
+        TFakeSerialOs* probe = os.get();
+        probe->LowLatency = c.OnBefore;
+        probe->IgnoresLowLatency = c.Ignores;
+        probe->Failing.insert(c.FailingCall);
+        probe->FailErrno[c.FailingCall] = c.Errno;
+        TSerialComm port(std::move(os));
+        EXPECT_EQ(port.LowLatency(), TLowLatencyState{}) << c.Name;
+        ASSERT_TRUE(port.Open()) << c.Name;
+        EXPECT_EQ(port.LowLatency(), c.Expected) << c.Name;
+        EXPECT_TRUE(port.SendString("*07v\r")) << c.Name;
+        probe->Receive("VER");
+        char answer[3] = {};
+        EXPECT_EQ(port.ReadData(answer, 3, 100), 3u) << c.Name;
+        {
+            auto lock = probe->Lock();
+            EXPECT_EQ(probe->LowLatency, c.OnBefore || c.Expected.Mode == TLowLatencyMode::Set)
+                << c.Name;
+        }
+        port.Close();
+        EXPECT_EQ(port.LowLatency(), TLowLatencyState{}) << c.Name;
+        auto lock = probe->Lock();
+        EXPECT_EQ(probe->LowLatency, c.OnBefore) << c.Name;
+        EXPECT_EQ(std::count(probe->Calls.begin(), probe->Calls.end(), "SetLowLatency 0"),
+                  c.Expected.Mode == TLowLatencyMode::Set ? 1 : 0)
+            << c.Name;
+    }
+}
+
+TEST(LowLatencyLogTextTest, SaysWhatBecameOfTheMode) {
+    const std::string port = "Порт /dev/ttyUSB0: ";
+    const std::string late = "): ответы могут приходить с задержкой до 16 мс";
+    const struct {
+        TLowLatencyState State;
+        std::string Expected;
+    } cases[] = {
+        {{TLowLatencyMode::Unknown, 0}, ""},
+        {{TLowLatencyMode::Set, 0}, port + "режим малой задержки включён"},
+        {{TLowLatencyMode::AlreadyOn, 0}, port + "режим малой задержки уже был включён"},
+        {{TLowLatencyMode::Refused, ENOTTY},
+         port + "драйвер не поддерживает режим малой задержки (ENOTTY" + late},
+        {{TLowLatencyMode::Refused, EINVAL},
+         port + "драйвер не поддерживает режим малой задержки (EINVAL" + late},
+        {{TLowLatencyMode::Refused, EPERM},
+         port + "драйвер не разрешил включить режим малой задержки (EPERM" + late},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(LowLatencyLogText("/dev/ttyUSB0", c.State), c.Expected);
 }
 
 TEST_F(CommTest, MissingDeviceIsNamedInTheMessage) {

@@ -103,6 +103,41 @@ TEST_F(SerialPortInfoTest, EachPortTellsWhatTheSystemKnowsOfIt) {
     EXPECT_TRUE(ports[1].Product.empty());
 }
 
+// The driver a person knows: a USB serial port's, a CDC-ACM interface's, and for a UART the
+// device above the serial-base bus's "port" and "ctrl" that newer kernels put between.
+TEST_F(SerialPortInfoTest, TheDriverIsTheOneAPersonKnows) {
+    const auto bindDriver = [&](const fs::path& device, const std::string& bus,
+                                const std::string& driver) {
+        const fs::path dir = m_root / "bus" / bus / "drivers" / driver;
+        fs::create_directories(dir);
+        fs::create_directory_symlink(dir, device / "driver");
+    };
+    const fs::path ftdi = UsbDevice("usb1/1-1", "0403", "6001", "", "", "");
+    Port("ttyUSB0", ftdi / "1-1:1.0" / "ttyUSB0");
+    bindDriver(ftdi / "1-1:1.0" / "ttyUSB0", "usb-serial", "ftdi_sio");
+    const fs::path acm = UsbDevice("usb1/1-2", "2341", "0043", "", "", "");
+    Port("ttyACM0", acm / "1-2:1.0");
+    bindDriver(acm / "1-2:1.0", "usb", "cdc_acm");
+    const fs::path uart = m_root / "devices" / "platform" / "serial8250";
+    Port("ttyS0", uart / "serial8250:0" / "serial8250:0.0");
+    bindDriver(uart / "serial8250:0" / "serial8250:0.0", "serial-base", "port");
+    bindDriver(uart / "serial8250:0", "serial-base", "ctrl");
+    bindDriver(uart, "platform", "serial8250");
+    Port("ttyS1", m_root / "devices" / "virtual" / "ttyS1");
+
+    const struct {
+        const char* Port;
+        const char* Driver;
+    } cases[] = {
+        {"ttyUSB0", "ftdi_sio"},
+        {"ttyACM0", "cdc_acm"},
+        {"ttyS0", "serial8250"},
+        {"ttyS1", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(SerialPortInfoOf(c.Port, Class().string()).Driver, c.Driver) << c.Port;
+}
+
 TEST_F(SerialPortInfoTest, NoByIdFolderStillListsThePorts) {
     fs::remove_all(ById());
     Port("ttyS0", m_root / "devices" / "platform" / "serial8250" / "tty" / "ttyS0");

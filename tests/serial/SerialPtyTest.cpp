@@ -118,8 +118,10 @@ class PtyTest : public ::testing::Test {
     TSerialComm comm;
 };
 
+// A pseudo-terminal has no low-latency mode; its refusal leaves the port working as before.
 TEST_F(PtyTest, BytesTravelBothWays) {
     ASSERT_TRUE(comm.Open());
+    EXPECT_EQ(comm.LowLatency(), (TLowLatencyState{TLowLatencyMode::Refused, ENOTTY}));
     EXPECT_TRUE(comm.SendString("*07v\r"));
     EXPECT_EQ(pty.ReadQuiet(), "*07v\r");
     pty.Write(std::string("VER\0 08\r\n", 9));
@@ -544,7 +546,7 @@ TEST(PtyUucpLockTest, AStaleLockThisUserMayNotRemoveIsNamedWithItsFix) {
         } catch (const EDeviceError& e) {
             if (e.OsError() != EBUSY)
                 return "OS error " + std::to_string(e.OsError());
-            TSerialAdviceRoots roots;
+            TSystemRoots roots;
             roots.LockDir = locks;
             const std::string advice = OpenFailureAdvice(pty.SlavePath(), e, roots);
             const bool says = advice.find("файлом блокировки " + lockFile) != std::string::npos &&

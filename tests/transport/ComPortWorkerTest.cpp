@@ -39,13 +39,18 @@ TEST(WorkerOnFakeTest, OpenAsksTheOsForTheModuleLineExactly) {
         worker.Close();
 
         auto lock = fake->Lock();
+        // The driver's low-latency mode is asked for last, checked, and given back at close.
         const std::vector<std::string> expected = {std::string("OpenDevice ") + c.Port,
                                                    "SetCommMask 8187",
                                                    "SetCommState",
                                                    "PurgeComm 15",
                                                    "SetupComm 2048 2048",
                                                    "SetCommTimeouts",
+                                                   "GetLowLatency",
+                                                   "SetLowLatency 1",
+                                                   "GetLowLatency",
                                                    "SetCommMask 0",
+                                                   "SetLowLatency 0",
                                                    "CloseDevice"};
         EXPECT_EQ(fake->Calls, expected) << c.Name;
         ASSERT_EQ(fake->SetStates.size(), 1u) << c.Name;
@@ -77,11 +82,11 @@ TEST(WorkerOnFakeTest, SecondOpenClosesFirstAndAFailedOneKeepsTheTimeout) {
     worker.Open("ttyUSB1", br19200, 200);
     {
         auto lock = fake->Lock();
-        ASSERT_GE(fake->Calls.size(), 9u);
-        const std::vector<std::string> closeThenOpen(fake->Calls.begin() + 6,
-                                                     fake->Calls.begin() + 9);
-        EXPECT_EQ(closeThenOpen,
-                  (std::vector<std::string>{"SetCommMask 0", "CloseDevice", "OpenDevice ttyUSB1"}));
+        ASSERT_GE(fake->Calls.size(), 13u);
+        const std::vector<std::string> closeThenOpen(fake->Calls.begin() + 9,
+                                                     fake->Calls.begin() + 13);
+        EXPECT_EQ(closeThenOpen, (std::vector<std::string>{"SetCommMask 0", "SetLowLatency 0",
+                                                           "CloseDevice", "OpenDevice ttyUSB1"}));
         EXPECT_EQ(fake->OpenHandles, 1);
         fake->Failing.insert("OpenDevice");
     }
