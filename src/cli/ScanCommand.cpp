@@ -40,7 +40,7 @@ int RunScan(const TCliOptions& options, TConsole& console,
     const auto progress = [&](int number, int done, int total) {
         if (terminal) {
             console.SetOperationProgress(
-                {kScanOperation, "№ " + std::to_string(number), done, total, 0});
+                {kScanOperation, "№ " + std::to_string(number), done, total, 0, {}});
         } else if (done > 0 && done % kPlainProgressEvery == 0) {
             console.Note(std::string(kScanOperation) + ": " + std::to_string(done) + "/" +
                          std::to_string(total));

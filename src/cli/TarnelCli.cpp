@@ -16,6 +16,7 @@
 #include "cli/CliConsole.h"
 #include "cli/CliOptions.h"
 #include "cli/ModuleSettingsFile.h"
+#include "cli/PortCheck.h"
 #include "cli/ScanCommand.h"
 #include "cli/SettingsTable.h"
 #include "control/DeviceController.h"
@@ -129,6 +130,11 @@ class TSession {
                                                     console, options.ObjectNumber, console);
         });
         m_controller = std::move(connection.Controller);
+        // read and diff with --verify trust a list only once two reads agree.
+        if (m_controller && options.Verify &&
+            (options.Command == "read" || options.Command == "diff")) {
+            m_controller->SetReadCheck(TReadCheck::Always);
+        }
         if (connection.Failure == TConnectFailure::PortNotOpened) {
             try {
                 std::rethrow_exception(connection.OpenError);
@@ -201,6 +207,15 @@ class TSession {
             m_console.Error("модуль не отпущен: " + DeviceErrorText(error));
         }
         m_ended = true;
+        SayLineQuality();
+    }
+
+    // The run's exchanges, when the line met trouble, said once at the end.
+    void SayLineQuality() {
+        if (const std::string quality = LineQualityText(m_controller->ConnectionLineCounts());
+            !quality.empty()) {
+            m_console.Note(quality);
+        }
     }
 
     TConsole& m_console;
@@ -402,6 +417,9 @@ int RunCommand(const TCliOptions& options, TConsole& console) {
     }
     if (options.Command == "backups") {
         return RunBackups(options);
+    }
+    if (options.Command == "check-port") {
+        return RunCheckPort(options, PrintOut);
     }
     return RunPorts();
 }

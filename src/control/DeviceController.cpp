@@ -223,6 +223,9 @@ TConnectResult TDeviceController::Connect(IModulePort& port, const std::string& 
         result.OpenError = std::current_exception();
         return result;
     }
+    if (const std::string note = port.OpenedNote(); !note.empty()) {
+        log.WriteInfo(note);
+    }
     auto controller = std::make_unique<TDeviceController>(
         port.Transport(), [&port](const std::string& text) { port.SendSlow(text); }, log,
         moduleNumber, view);

@@ -1,5 +1,6 @@
 #include "control/ModulePort.h"
 
+#include "serial/LowLatency.h"
 #include "transport/ComPortWorker.h"
 #include "transport/ModuleLine.h"
 
@@ -11,6 +12,11 @@ TComPort::~TComPort() = default;
 
 void TComPort::Open(const std::string& portName, int answerTimeoutMs) {
     m_worker->Open(portName, br19200, answerTimeoutMs);
+    m_portName = portName;
+}
+
+std::string TComPort::OpenedNote() {
+    return LowLatencyLogText(m_portName, m_worker->GetPort().LowLatency());
 }
 
 TTransport& TComPort::Transport() {

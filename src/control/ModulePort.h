@@ -20,6 +20,8 @@ class IModulePort {
     virtual TTransport& Transport() = 0;
     // Sends the text one character at a time.
     virtual void SendSlow(const std::string& text) = 0;
+    // What the open port is worth a line in the log for (the adapter's low-latency mode), or empty.
+    virtual std::string OpenedNote() { return {}; }
 };
 
 // A serial port of this machine, through the COM-port worker.
@@ -31,8 +33,10 @@ class TComPort final : public IModulePort {
     void Open(const std::string& portName, int answerTimeoutMs) override;
     TTransport& Transport() override;
     void SendSlow(const std::string& text) override;
+    std::string OpenedNote() override;
     void Close();
 
   private:
     std::unique_ptr<TComPortWorker> m_worker;
+    std::string m_portName;
 };

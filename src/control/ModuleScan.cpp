@@ -19,7 +19,8 @@ const char kReleaseBracket[] = "]";
 
 // Everything that arrives until an answer to this very command ended, or the wait is over: a late
 // answer of the number asked before ends with "OK" as well, and must not end this wait.
-std::string AwaitVersion(TTransport& transport, TRelayModule& module, int answerTimeoutMs) {
+std::string AwaitVersion(TTransport& transport, TRelayModule& module, int answerTimeoutMs,
+                         bool& somethingCame) {
     const TClock::time_point deadline = TClock::now() + std::chrono::milliseconds(answerTimeoutMs);
     std::string received;
     for (;;) {
@@ -42,7 +43,21 @@ std::string AwaitVersion(TTransport& transport, TRelayModule& module, int answer
         }
     }
     module.LogData(kReceivedCaption, received, kReceivedColor);
+    somethingCame = !received.empty();
     return {};
+}
+
+// Lets the rest of a damaged answer pass before the number is asked again.
+void AwaitQuietLine(TTransport& transport) {
+    constexpr int kQuietMs = 30;
+    constexpr int kMostWaits = 10;
+    std::string arrived;
+    for (int wait = 0; wait < kMostWaits; ++wait) {
+        transport.ReceiveAny(arrived, {}, kQuietMs);
+        if (arrived.empty()) {
+            return;
+        }
+    }
 }
 
 void Release(TRelayModule& module, const TScanSlowSend& slowSend) {
@@ -81,11 +96,21 @@ std::vector<TScanHit> ScanModules(TTransport& transport, const TScanSlowSend& sl
         }
         TRelayModule module(&transport, number, &log);
         const std::string command = module.FrameCommand(kVersionCommand);
-        module.LogData(kSentCaption, command, kSentColor);
-        if (!transport.Send(command)) {
-            continue;
+        // A silent number is asked once; an answer that came damaged is asked again, as any
+        // exchange of a connection is.
+        std::string version;
+        for (int attempt = 1; attempt <= TDeviceController::kExchangeAttempts; ++attempt) {
+            module.LogData(kSentCaption, command, kSentColor);
+            if (!transport.Send(command)) {
+                break;
+            }
+            bool somethingCame = false;
+            version = AwaitVersion(transport, module, answerTimeoutMs, somethingCame);
+            if (!version.empty() || !somethingCame) {
+                break;
+            }
+            AwaitQuietLine(transport);
         }
-        std::string version = AwaitVersion(transport, module, answerTimeoutMs);
         if (version.empty()) {
             continue;
         }

@@ -254,7 +254,8 @@ bool TModuleDevice::Exchange(const std::string& command, std::string& received, 
             }
             continue;
         }
-        if (!EchoMatches(received, framed)) {
+        const std::size_t echoAt = EchoAt(received, framed);
+        if (echoAt == std::string::npos) {
             ++m_counts.WrongEchoes;
             m_lastFault = TExchangeFault::WrongEcho;
             const std::string echo = EchoOf(received);
@@ -267,6 +268,8 @@ bool TModuleDevice::Exchange(const std::string& command, std::string& received, 
             LogError("Эхо не совпадает с командой: «" + echo + "»");
             continue;
         }
+        // What came before the echo is the rest of an earlier answer, not part of this one.
+        received.erase(0, echoAt);
         if (query) {
             *value = ParseAnswer(received);
             if (check && !check(*value)) {
@@ -348,8 +351,8 @@ std::vector<std::string> TModuleDevice::TakeStrayEchoes() {
     return std::exchange(m_strayEchoes, {});
 }
 
-bool TModuleDevice::EchoMatches(const std::string& /*raw*/, const std::string& /*framed*/) {
-    return true;
+std::size_t TModuleDevice::EchoAt(const std::string& /*raw*/, const std::string& /*framed*/) {
+    return 0;
 }
 
 std::string TModuleDevice::EchoOf(const std::string& /*raw*/) {

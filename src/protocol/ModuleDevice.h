@@ -45,9 +45,9 @@ struct TLineCounts {
     int Recovered = 0;
 
     bool AnyTrouble() const { return Repeats + WrongEchoes + Timeouts + BadValues > 0; }
-    // Damage seen on the line: an answer that came wrong, or a command that went through only on
-    // a repeat. A module that ignores a command altogether is no noise.
-    bool NoisyLine() const { return WrongEchoes + BadValues + Recovered > 0; }
+    // Damage seen on the line: a wrong echo, or a command that went through only on a repeat. A
+    // module that ignores a command, or answers it wrongly every time, is no noise.
+    bool NoisyLine() const { return WrongEchoes + Recovered > 0; }
     TLineCounts operator-(const TLineCounts& earlier) const;
     bool operator==(const TLineCounts&) const = default;
 };
@@ -123,9 +123,9 @@ class TModuleDevice {
     std::vector<std::string> TakeStrayEchoes();
 
   protected:
-    // Whether the answer begins with the echo of the framed command; a device without an echo
-    // takes every answer.
-    virtual bool EchoMatches(const std::string& raw, const std::string& framed);
+    // Where the echo of the framed command begins in the answer, or npos when the answer does not
+    // hold it; a device without an echo takes every answer from its start.
+    virtual std::size_t EchoAt(const std::string& raw, const std::string& framed);
     // The command line an answer echoes, or empty when the device has no echo.
     virtual std::string EchoOf(const std::string& raw);
     // Whether an answer to a write says no more than that the write was done.

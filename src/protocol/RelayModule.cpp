@@ -179,12 +179,14 @@ std::string TRelayModule::LastAnswerText() {
     return text;
 }
 
-bool TRelayModule::EchoMatches(const std::string& raw, const std::string& framed) {
-    return raw.compare(FirstPrintable(raw), framed.size(), framed) == 0;
+std::size_t TRelayModule::EchoAt(const std::string& raw, const std::string& framed) {
+    return raw.find(framed);
 }
 
+// The command line of the answer: from its star when it has one.
 std::string TRelayModule::EchoOf(const std::string& raw) {
-    const std::size_t from = FirstPrintable(raw);
+    const std::size_t star = raw.find('*');
+    const std::size_t from = star != std::string::npos ? star : FirstPrintable(raw);
     const std::size_t end = raw.find_first_of("\r\n", from);
     return raw.substr(from, end == std::string::npos ? std::string::npos : end - from);
 }

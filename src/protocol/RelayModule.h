@@ -83,9 +83,9 @@ class TRelayModule : public TModuleDevice {
     bool WriteDelay(int relay, int state, TRelayReaction code);
 
   protected:
-    // The answer must begin with the framed command, byte for byte; only line breaks and spaces
-    // may come before it.
-    bool EchoMatches(const std::string& raw, const std::string& framed) override;
+    // The answer must hold the framed command, byte for byte; what comes before it is the rest of
+    // an earlier answer (trailing text of the module, or a late answer).
+    std::size_t EchoAt(const std::string& raw, const std::string& framed) override;
     std::string EchoOf(const std::string& raw) override;
     // Nothing but line breaks between a write's echo and "OK".
     bool IsAcknowledgement(const std::string& raw) override;

@@ -491,8 +491,9 @@ void TFormsController::ShowConnectionState() {
         m_mainForm.ShowConnection(std::nullopt);
         return;
     }
-    m_mainForm.ShowConnection(
-        TShownConnection{m_portName, DeviceController->Device().GetObjectNumber()});
+    m_mainForm.ShowConnection(TShownConnection{
+        m_portName, DeviceController->Device().GetObjectNumber(),
+        "Обмен с модулем: " + LineCountsText(DeviceController->ConnectionLineCounts())});
 }
 
 void TFormsController::SetConnected(bool connected) {

@@ -216,6 +216,13 @@ void TMainWindow::ShowConnection(const std::optional<TShownConnection>& connecti
     }
     SetStatusText(1, QString::fromStdString(connection->Port));
     SetStatusText(3, QString::fromUtf8("Объект %1").arg(connection->ObjectNumber));
+    // The line's totals stand under the port's path, for a look when the line seems slow.
+    if (!connection->LineCounts.empty()) {
+        QLabel* portPanel = m_statusPanels[0];
+        const QString counts = QString::fromStdString(connection->LineCounts);
+        portPanel->setToolTip(portPanel->toolTip() + "\n" + counts);
+        portPanel->setAccessibleDescription(counts);
+    }
 }
 
 void TMainWindow::ShowUnwritten(int count) {

@@ -21,6 +21,7 @@ TProgressWindow::TProgressWindow(QWidget* mainForm)
     : QWidget(mainForm, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
       OperationLabel(new QLabel(this)),
       ProgressBar(new QProgressBar(this)),
+      LineLabel(new QLabel(this)),
       NoteLabel(new QLabel(this)),
       CancelButton(new QPushButton(QString::fromUtf8("Отмена"), this)),
       m_mainForm(mainForm) {
@@ -33,6 +34,9 @@ TProgressWindow::TProgressWindow(QWidget* mainForm)
     ProgressBar->setValue(0);
     ProgressBar->setTextVisible(false);
     ProgressBar->setFixedHeight(17);
+    LineLabel->setObjectName("lbLine");
+    LineLabel->setWordWrap(true);
+    LineLabel->hide();
     NoteLabel->setObjectName("lbNote");
     NoteLabel->setWordWrap(true);
     NoteLabel->hide();
@@ -44,6 +48,7 @@ TProgressWindow::TProgressWindow(QWidget* mainForm)
     layout->setContentsMargins(kMargin, kMargin, kMargin, kMargin);
     layout->addWidget(OperationLabel);
     layout->addWidget(ProgressBar);
+    layout->addWidget(LineLabel);
     layout->addWidget(NoteLabel);
     layout->addWidget(CancelButton, 0, Qt::AlignHCenter);
     setFixedWidth(kWidth);
@@ -64,6 +69,15 @@ void TProgressWindow::SetText(const QString& text) {
 void TProgressWindow::SetNote(const QString& note) {
     NoteLabel->setText(note);
     NoteLabel->setVisible(!note.isEmpty());
+    FitHeight();
+}
+
+void TProgressWindow::SetLineQuality(const QString& text) {
+    if (text == LineLabel->text()) {
+        return;
+    }
+    LineLabel->setText(text);
+    LineLabel->setVisible(!text.isEmpty());
     FitHeight();
 }
 

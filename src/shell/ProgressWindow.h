@@ -15,6 +15,8 @@ class TProgressWindow : public QWidget {
     // What runs: "Запись: Реле 2 — 214 из 536, ошибок: 2".
     QLabel* OperationLabel;
     QProgressBar* ProgressBar;
+    // What the line went through, when it met trouble; hidden while empty.
+    QLabel* LineLabel;
     // A word to the user about the running operation; hidden while empty.
     QLabel* NoteLabel;
     // Stops the running operation after its current command.
@@ -30,6 +32,8 @@ class TProgressWindow : public QWidget {
     void SetText(const QString& text);
     // Shows the note under the bar until another one is set; an empty text takes it away.
     void SetNote(const QString& note);
+    // «Линия с помехами: 7 повторов на 536 команд» under the bar; an empty text takes it away.
+    void SetLineQuality(const QString& text);
 
     // Shows the window centred on the main window; a shown window stays where it is.
     void ShowProgress();

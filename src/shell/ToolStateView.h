@@ -10,6 +10,8 @@
 struct TShownConnection {
     std::string Port;
     int ObjectNumber = 0;
+    // What the connection's exchanges went through: commands, repeats, wrong echoes, timeouts.
+    std::string LineCounts;
 };
 
 class IToolStateView {

@@ -20,6 +20,10 @@ void TWindowDeviceView::ShowPendingProgress() {
         m_progress.SetText(*m_pendingText);
         m_pendingText.reset();
     }
+    if (m_pendingLineQuality) {
+        m_progress.SetLineQuality(*m_pendingLineQuality);
+        m_pendingLineQuality.reset();
+    }
 }
 
 void TWindowDeviceView::SetProgressPosition(int position) {
@@ -67,8 +71,15 @@ void TWindowDeviceView::ResetCancel() {
 TRenumberAnswer TWindowDeviceView::ConfirmRenumber(int from, int to) {
     return AskRenumber ? AskRenumber(from, to) : ConfirmRenumberBox(from, to);
 }
+// The line's trouble has a line of its own under the bar, which wraps where the count does not.
 void TWindowDeviceView::SetOperationProgress(const TOperationProgress& progress) {
-    m_pendingText = QString::fromStdString(OperationProgressText(progress));
+    TOperationProgress count = progress;
+    count.LineQuality.clear();
+    m_pendingText = QString::fromStdString(OperationProgressText(count));
+    const QString lineQuality = QString::fromStdString(progress.LineQuality);
+    if (lineQuality != m_progress.LineLabel->text() || m_pendingLineQuality) {
+        m_pendingLineQuality = lineQuality;
+    }
 }
 TRenumberAnswer TWindowDeviceView::ConfirmRenumberBox(int from, int to) {
     QMessageBox box(

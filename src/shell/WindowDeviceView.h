@@ -47,4 +47,5 @@ class TWindowDeviceView : public IDeviceView {
     std::optional<int> m_pendingPosition;
     int m_pendingSteps = 0;
     std::optional<QString> m_pendingText;
+    std::optional<QString> m_pendingLineQuality;
 };

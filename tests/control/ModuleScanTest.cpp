@@ -137,6 +137,21 @@ TEST_F(ModuleScanTest, LineFaultsNeverNameAWrongNumber) {
     }
 }
 
+// The answer of the module comes damaged once: its number is asked again and found; the silent
+// numbers before it were asked once each.
+TEST_F(ModuleScanTest, ADamagedAnswerIsAskedAgain) {
+    constexpr int kModuleNumber = 10;
+    TEmulatorOptions options = Unpaced();
+    // The eleventh command line is the module's own number: its answer's echo is spoiled.
+    options.LineNoise.BurstEvery = kModuleNumber + 1;
+    options.LineNoise.BurstLength = 3;
+    StartModule(kModuleNumber, options);
+    const std::vector<TScanHit> hits =
+        Scan(kUnpacedTimeoutMs, [](int number, int, int) { return number <= kModuleNumber; });
+    EXPECT_EQ(hits, (std::vector<TScanHit>{{kModuleNumber, "VER 08.00"}}));
+    EXPECT_EQ(m_module->CommandCount(), kModuleNumber + 2);
+}
+
 TEST_F(ModuleScanTest, AFalseFromTheProgressStopsBeforeThatNumber) {
     StartModule(5);
     std::vector<int> asked;

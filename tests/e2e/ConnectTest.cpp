@@ -73,6 +73,8 @@ TEST_F(ToolTest, DisconnectReleasesTheModuleThenClosesThePort) {
 
 class VersionCheckTest : public ToolTest {
   protected:
+    // The version is asked three times before the check fails; a silent module's release is
+    // tried three times as well.
     void ExpectConnectRefused(const TModuleFaults& faults, bool logsReadFailure,
                               const char* boxSays) {
         StartModule(PowerUpState(10), faults);
@@ -89,8 +91,11 @@ class VersionCheckTest : public ToolTest {
         EXPECT_EQ(m_main->StatusText(2), QString());
         EXPECT_EQ(LogLines().contains(QString::fromUtf8("Не смогли прочесть версию")),
                   logsReadFailure);
-        EXPECT_EQ(ReceivedCommands(),
-                  (std::vector<std::string>{"*10v\\r", "]", "]", "]", "+rb\\r"}));
+        std::vector<std::string> expected(3, "*10v\\r");
+        for (int release = 0; release < (faults.Silent ? 3 : 1); ++release) {
+            expected.insert(expected.end(), {"]", "]", "]", "+rb\\r"});
+        }
+        EXPECT_EQ(ReceivedCommands(), expected);
     }
 };
 
@@ -191,7 +196,8 @@ TEST_F(ToolTest, AModuleNumberTypedWithALeadingZeroAddressesThatModule) {
 TEST_F(ToolTest, AReleaseThatFailsAfterAFailedVersionCheckStillClosesThePort) {
     TModuleFaults faults;
     faults.WrongVersion = true;
-    StartModule(PowerUpState(10), faults, false, 1);
+    // The line goes after the version's third answer.
+    StartModule(PowerUpState(10), faults, false, 3);
     StartTool();
     ConnectToModule();
 

@@ -85,7 +85,8 @@ TEST_F(ToolTest, ReadAllFromAModuleThatStopsAnsweringStopsAfterFiveCommands) {
         "Страница \"Реле 4\" не прочитана",
         "Страница \"Реле 5\" не прочитана"};
     EXPECT_EQ(m_errorWindows[0], expected);
-    EXPECT_EQ(ReceivedCommands().size(), 1u + 5u);
+    // The version, then the five silent commands, each tried three times.
+    EXPECT_EQ(ReceivedCommands().size(), 1u + 5u * 3u);
     EXPECT_EQ(PagesState(*m_controller), pages);
     EXPECT_TRUE(m_controller->IsConnected());
     ExpectUnlocked(*m_main);

@@ -41,28 +41,28 @@ done | tr '\n' ' ')
 # completes a new word.
 cases=$(
     cat <<'EOF'
-tarnel-cli |backups diff help ports read scan show version write
+tarnel-cli |backups check-port diff help ports read scan show version write
 tarnel-cli wr|write
 tarnel-cli -|--help --version
 tarnel-cli --v|--version
-tarnel-cli help |backups diff help ports read scan show version write
+tarnel-cli help |backups check-port diff help ports read scan show version write
 tarnel-cli help d|diff
 tarnel-cli help read |
 tarnel-cli version |
 tarnel-cli bogus --|
-tarnel-cli read --|--help --log --object --output --port --quiet --timeout --verbose
+tarnel-cli read --|--help --log --object --output --port --quiet --timeout --verbose --verify
 tarnel-cli show --|--help --log --object --port --quiet --timeout --verbose
 tarnel-cli write --|--changed --help --keep-number --log --no-backup --object --port --quiet --timeout --verbose --verify
-tarnel-cli diff --|--help --keep-number --log --object --port --quiet --timeout --verbose
+tarnel-cli diff --|--help --keep-number --log --object --port --quiet --timeout --verbose --verify
 tarnel-cli scan --|--help --log --port --quiet --timeout --verbose
 tarnel-cli backups --|--help --object
 tarnel-cli ports -|--help
-tarnel-cli read -|-o -p -q -v --help --log --object --output --port --quiet --timeout --verbose
+tarnel-cli read -|-o -p -q -v --help --log --object --output --port --quiet --timeout --verbose --verify
 tarnel-cli write --ch|--changed
 tarnel-cli read --ch|
 tarnel-cli read --o|--object --output
 tarnel-cli show --o|--object
-tarnel-cli diff --ve|--verbose
+tarnel-cli diff --ve|--verbose --verify
 tarnel-cli write a.txt --ve|--verbose --verify
 tarnel-cli ports --p|
 tarnel-cli ports -p |
@@ -76,7 +76,7 @@ tarnel-cli read --object=|
 tarnel-cli read --timeout 3|
 tarnel-cli read --output |a.txt b.ini sub
 tarnel-cli read --output=a|a.txt
-tarnel-cli read --output - -|-o -p -q -v --help --log --object --output --port --quiet --timeout --verbose
+tarnel-cli read --output - -|-o -p -q -v --help --log --object --output --port --quiet --timeout --verbose --verify
 tarnel-cli read |
 tarnel-cli show |
 tarnel-cli write |a.txt sub
@@ -87,6 +87,16 @@ tarnel-cli write --port=/dev/ttyFAKE0 --object=7 --changed |a.txt sub
 tarnel-cli write a.txt |
 tarnel-cli write - |
 tarnel-cli diff --timeout 500 a.txt |
+tarnel-cli ch|check-port
+tarnel-cli help ch|check-port
+tarnel-cli check-port -|-p --help --port
+tarnel-cli check-port /dev/ttyF|/dev/ttyFAKE0 /dev/ttyFAKE1
+tarnel-cli check-port -p /dev/ttyF|/dev/ttyFAKE0 /dev/ttyFAKE1
+tarnel-cli check-port --port=/dev/ttyFAKE0 |
+tarnel-cli check-port -p/dev/ttyFAKE0 |
+tarnel-cli check-port /dev/ttyFAKE0 |
+tarnel-cli check-port --verify|
+tarnel-cli show --ve|--verbose
 EOF
 )
 

@@ -358,9 +358,13 @@ TEST_F(MainWindowTest, StatusBarShowsPortAndVersionPanels) {
     EXPECT_EQ(form.StatusText(2), "VER 08.01");
     EXPECT_EQ(form.StatusText(3), "");
 
-    form.ShowConnection(TShownConnection{"ttyUSB1", 12});
+    form.ShowConnection(TShownConnection{"ttyUSB1", 12, "Команд: 536, повторов: 7"});
     EXPECT_EQ(form.StatusText(1), "ttyUSB1");
     EXPECT_EQ(form.StatusText(3), "Объект 12");
+    // The connection's line totals stand in the port panel's tooltip, under its path.
+    const auto* portPanel = form.findChild<QLabel*>("StatusPanel1");
+    ASSERT_NE(portPanel, nullptr);
+    EXPECT_EQ(portPanel->toolTip(), QString::fromUtf8("/dev/ttyUSB1\nКоманд: 536, повторов: 7"));
     form.ShowConnection(std::nullopt);
     EXPECT_EQ(form.StatusText(1), "Нет связи");
     EXPECT_EQ(form.StatusText(2), "");

@@ -65,7 +65,7 @@ TEST(DevRelayOverWorker, ReadsAndWritesParametersThroughAPseudoTerminal) {
     TScriptedModule module(pty, {{"v", "VER 08.01"},
                                  {"o", "7"},
                                  {"T", "0A 05 FF 00 01"},
-                                 {"A1", "0 1 2 3 4 0 1 2 3 4 0 1 2 3 4 1A"},
+                                 {"A1", "0 1 2 3 4 0 1 2 3 4 0 1 2 3 4 3"},
                                  {"F0", "04"}});
     TRelayModule relay(&worker, 7, nullptr);
 
@@ -82,7 +82,7 @@ TEST(DevRelayOverWorker, ReadsAndWritesParametersThroughAPseudoTerminal) {
     EXPECT_TRUE(relay.ReadZoneAlarms(2, row));
     EXPECT_EQ(row[0], 0);
     EXPECT_EQ(row[4], 4);
-    EXPECT_EQ(row[15], 26);
+    EXPECT_EQ(row[15], 3);
     TRelayReaction no = -1;
     TRelayReaction yes = -1;
     EXPECT_TRUE(relay.ReadFire(1, no, yes));
