@@ -567,7 +567,7 @@ void TDeviceController::WriteCommonValues(const TCommonSettings& common) {
         !refusal.empty()) {
         m_errors.push_back(refusal);
     } else if (number == current) {
-        if (Answered(m_device->WriteObjectNumber(number))) {
+        if (WriteNumberSettled(number)) {
             m_known.NoteObjectNumber(number);
         } else {
             AddWriteError(kObjectNumberName);
@@ -582,7 +582,7 @@ void TDeviceController::WriteCommonValues(const TCommonSettings& common) {
         }
         if (answer == TRenumberAnswer::KeepNumber) {
             m_log.WriteInfo(kRenumberSkipped);
-        } else if (Answered(m_device->WriteObjectNumber(number))) {
+        } else if (WriteNumberSettled(number)) {
             m_renumbering->Written = true;
             m_known.NoteObjectNumber(number);
             m_log.WriteInfo(RenumberNote());
@@ -877,7 +877,7 @@ void TDeviceController::SettleStrayWrites(const std::optional<TPlace>& current, 
             continue;
         }
         if (stray->Letter == 'o') {
-            if (stray->Value != objectNumber) {
+            if (stray->Value != objectNumber && !GiveNumberBack(stray->Value, objectNumber)) {
                 m_errors.push_back(std::string(kObjectNumberName) +
                                    ": команда могла дойти до модуля искажённой, модуль мог "
                                    "получить номер " +
@@ -927,6 +927,37 @@ void TDeviceController::SettleStrayWrites(const std::optional<TPlace>& current, 
         }
         SettleStrayWrites(where, corrected, depth + 1);
     }
+}
+
+// The object number's write, and what a damaged try of it may have done: a number taken from it
+// is given back, and when that leaves the module at the number meant, the write is done.
+bool TDeviceController::WriteNumberSettled(int number) {
+    const bool written = Answered(m_device->WriteObjectNumber(number));
+    m_numberGivenBack = false;
+    SettleStrayWrites(std::nullopt, written);
+    if (written) {
+        return true;
+    }
+    return m_numberGivenBack && m_device->GetObjectNumber() == number;
+}
+
+// A damaged command may have renumbered the module: it is reached under the number it took and
+// given the connection's number back, or, when it does not answer there, left as it was.
+bool TDeviceController::GiveNumberBack(int taken, int own) {
+    if (taken < 0 || taken > kMaxObjectNumber) {
+        return false;
+    }
+    m_log.WriteInfo("Команда могла изменить номер объекта на " + std::to_string(taken) +
+                    ", возвращаю номер " + std::to_string(own));
+    m_device->AssumeObjectNumber(taken);
+    m_numberGivenBack = Answered(m_device->WriteObjectNumber(own));
+    if (m_numberGivenBack) {
+        return true;
+    }
+    // Only the echo may have come back damaged: then the module still answers to its own number.
+    m_device->AssumeObjectNumber(own);
+    std::int32_t number = -1;
+    return Answered(m_device->ReadObjectNumber(number)) && number == own;
 }
 
 bool TDeviceController::WritePlace(int relay, int place, std::int32_t value) {

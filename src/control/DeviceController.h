@@ -238,6 +238,8 @@ class TDeviceController {
     // known. current is the place of the write just sent, if any, and written whether it counted.
     void SettleStrayWrites(const std::optional<TPlace>& current, bool written, int depth = 0);
     bool WritePlace(int relay, int place, std::int32_t value);
+    bool GiveNumberBack(int taken, int own);
+    bool WriteNumberSettled(int number);
     // Sets the bar for the page's commands within the operation's.
     void StartPage(int commands);
     void StepProgress();
@@ -283,6 +285,8 @@ class TDeviceController {
     std::set<TPlace> m_unsentPlaces;
     // Places a damaged command may have changed and that could not be put right.
     std::set<TPlace> m_unknownPlaces;
+    // The last number a damaged command gave the module was written back.
+    bool m_numberGivenBack = false;
     // Set when an operation stopped; the rest of the command's pages are then left alone.
     bool m_stopped = false;
     bool m_cancelled = false;

@@ -359,6 +359,12 @@ bool TRelayModule::WriteObjectNumber(std::int32_t number) {
     return written;
 }
 
+void TRelayModule::AssumeObjectNumber(std::int32_t number) {
+    RequireInRange(number, 0, kMaxObjectNumber, "the object number");
+    ObjectNumber = number;
+    SetPrefix(PrefixFor(number));
+}
+
 bool TRelayModule::WritePulseDuration(int relay, std::int32_t duration) {
     RequireInRange(relay, 1, kRelayCount, "the relay");
     RequireInRange(duration, 0, kMaxDuration, "the pulse duration");

@@ -39,6 +39,9 @@ class TRelayModule : public TModuleDevice {
     std::string ParseAnswer(const std::string& raw) override;
 
     std::int32_t GetObjectNumber() const { return ObjectNumber; }
+    // Addresses the module under another number from now on without telling it: the module took
+    // that number from a damaged command, and the tool must reach it there to give its own back.
+    void AssumeObjectNumber(std::int32_t number);
 
     // Numeric reads write their out values only when they return true; the version read clears
     // its text first and, when it fails, leaves what arrived. A list or pair value that is not

@@ -696,4 +696,111 @@ TEST_F(CliProgramTest, AWriteWithoutItsBackupSendsNoWrite) {
     EXPECT_EQ(m_module->Snapshot(), StateWithPattern());
 }
 
+// Every value of the module that differs from the file, as the error lines name them.
+std::vector<std::string> DifferingPlaces(const TModuleState& module, const TModuleSettings& file) {
+    std::vector<std::string> places;
+    const TModuleSettings held = AsSettings(module);
+    for (int n = 1; n <= kRelayCount; ++n) {
+        const TRelaySettings& got = held.Relays.at(n - 1);
+        const TRelaySettings& want = file.Relays.at(n - 1);
+        if (got != want) {
+            places.push_back("Реле " + std::to_string(n));
+        }
+    }
+    return places;
+}
+
+TModuleSettings VariedSettings() {
+    TModuleSettings file;
+    file.Common.ObjectNumber = "10";
+    int code = 0;
+    for (TRelaySettings& relay : file.Relays) {
+        relay.Duration = 17 * relay.Number;
+        for (auto* rows : {&relay.Zones, &relay.Partitions}) {
+            for (TReactionRow& row : *rows) {
+                for (TRelayReaction& reaction : row) {
+                    reaction = code++ % 5;
+                }
+            }
+        }
+        for (int c = rcPanelLink; c <= rcDelay; ++c) {
+            relay.YesOf(static_cast<TRelayCondition>(c)) = code++ % 5;
+            relay.NoOf(static_cast<TRelayCondition>(c)) = code++ % 5;
+        }
+    }
+    return file;
+}
+
+// A line that flips a bit in 0.2 % of the bytes each way: the module ends equal to the file, or
+// each relay it differs in is named; the run says what the line went through. Without the echo
+// check a damaged command wrote another place and the run still ended in 0.
+TEST_F(CliProgramTest, AWriteOverANoisyLineLeavesNoWrongValueUnnamed) {
+    const TModuleSettings file = VariedSettings();
+    SaveModuleSettingsFile(Path("file.txt"), file);
+    int whole = 0;
+    constexpr int kSeeds = 4;
+    for (std::uint64_t seed = 1; seed <= kSeeds; ++seed) {
+        SCOPED_TRACE(seed);
+        TEmulatorOptions options;
+        options.Pacing = false;
+        options.LineNoise.FlipToModulePercent = 0.2;
+        options.LineNoise.FlipToToolPercent = 0.2;
+        options.LineNoise.Seed = seed;
+        StartModule(PowerUpState(10), options);
+        const TRun run = Run(With({"write", "--no-backup", Path("file.txt")}, Connection()));
+        ASSERT_GT(m_module->DamagedBytes(TLineDirection::ToModule) +
+                      m_module->DamagedBytes(TLineDirection::ToTool),
+                  0U);
+        EXPECT_NE(run.Err.find("Линия с помехами: "), std::string::npos) << run.Err;
+        if (run.Status == 0) {
+            ++whole;
+            EXPECT_EQ(AsSettings(m_module->Snapshot()), file) << run.Err;
+        } else {
+            EXPECT_EQ(run.Status, 1) << run.Err;
+            for (const std::string& relay : DifferingPlaces(m_module->Snapshot(), file)) {
+                EXPECT_NE(run.Err.find(relay + ": "), std::string::npos) << relay << run.Err;
+            }
+        }
+        m_module.reset();
+    }
+    EXPECT_GE(whole, kSeeds - 1);
+}
+
+// A read's file holds only values two reads agreed on when the line showed damage; --verify
+// reads every list twice on a clean line too.
+TEST_F(CliProgramTest, AReadOverANoisyLineWritesNoWrongValue) {
+    TModuleState stored = PowerUpState(10);
+    const TModuleSettings varied = VariedSettings();
+    for (int n = 1; n <= kRelayCount; ++n) {
+        stored.Relays.at(n - 1) = varied.Relays.at(n - 1);
+    }
+    StartModule(stored);
+    const TRun clean = Run(With({"read", "--verify", "--output", Path("clean.txt")}, Connection()));
+    ASSERT_EQ(clean.Status, 0) << clean.Err;
+    EXPECT_EQ(m_module->CommandCount(), 1 + 2 * kWholeRead);
+    std::vector<std::string> replaced;
+    EXPECT_EQ(LoadModuleSettingsFile(Path("clean.txt"), replaced), AsSettings(stored));
+
+    int whole = 0;
+    constexpr int kSeeds = 4;
+    for (std::uint64_t seed = 1; seed <= kSeeds; ++seed) {
+        SCOPED_TRACE(seed);
+        TEmulatorOptions options;
+        options.Pacing = false;
+        options.LineNoise.FlipToToolPercent = 0.3;
+        options.LineNoise.Seed = seed;
+        StartModule(stored, options);
+        fs::remove(Path("noisy.txt"));
+        const TRun run = Run(With({"read", "--output", Path("noisy.txt")}, Connection()));
+        if (run.Status == 0) {
+            ++whole;
+            EXPECT_EQ(LoadModuleSettingsFile(Path("noisy.txt"), replaced), AsSettings(stored));
+        } else {
+            EXPECT_FALSE(fs::exists(Path("noisy.txt"))) << run.Err;
+        }
+        m_module.reset();
+    }
+    EXPECT_GE(whole, kSeeds - 1);
+}
+
 }  // namespace

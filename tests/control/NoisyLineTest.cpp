@@ -48,8 +48,12 @@ class NoisyLineTest : public ::testing::Test {
                 damage->second.pop_front();
             }
             const std::string command = received.substr(3, received.size() - 4);
-            if (received.rfind("*07", 0) != 0) {
+            if (received.rfind(m_prefix, 0) != 0) {
                 return std::nullopt;
+            }
+            if (command.rfind("o=", 0) == 0) {
+                m_prefix = "*" + command.substr(2);
+                return received + "\nOK\r\n";
             }
             if (const std::size_t equals = command.find('='); equals != std::string::npos) {
                 m_cells[command.substr(0, equals)] = command.substr(equals + 1);
@@ -71,7 +75,7 @@ class NoisyLineTest : public ::testing::Test {
             case 'T':
                 return "00 00 00 00 00";
             case 'o':
-                return "07";
+                return m_prefix.substr(1);
             case 'C':
             case 'Y':
             case 'P':
@@ -113,6 +117,8 @@ class NoisyLineTest : public ::testing::Test {
     std::map<std::string, std::deque<std::string>> m_arrivesAs;
     std::map<std::string, std::deque<std::string>> m_readGives;
     std::map<std::string, std::string> m_cells;
+    // The module answers only commands that begin with its own number.
+    std::string m_prefix = "*07";
     TDeviceController m_controller;
     TRelaySettings m_relay;
 };
@@ -188,6 +194,21 @@ TEST_F(NoisyLineTest, AMisdirectedWriteInAWholeWriteGetsTheFilesValue) {
     EXPECT_TRUE(LogHas("записываю его снова: Реле 1: Зоны, Тревоги, зона 4"));
     EXPECT_TRUE(m_controller.KnownValues().WholeModuleKnown());
     EXPECT_TRUE(m_controller.KnownValues().UnwrittenPlaces(module).Empty());
+}
+
+// The object number's write arrives as another number: the module is reached there and given its
+// number back, and the write goes on under the number it had.
+TEST_F(NoisyLineTest, ANumberTakenFromADamagedCommandIsGivenBack) {
+    TModuleSettings module;
+    module.Common.ObjectNumber = "07";
+    m_arrivesAs = {{"*07o=07\r", {"*07o=05\r"}}};
+    m_controller.WriteModule(module);
+    EXPECT_EQ(m_prefix, "*07");
+    EXPECT_TRUE(m_controller.GetErrors().empty())
+        << ::testing::PrintToString(m_controller.GetErrors());
+    EXPECT_EQ(m_controller.Device().GetObjectNumber(), 7);
+    EXPECT_EQ(SentCount("*05o=07\r"), 1u);
+    EXPECT_TRUE(LogHas("Команда могла изменить номер объекта на 5, возвращаю номер 7"));
 }
 
 // A damaged digit that is still a valid code shows only as two reads that differ.
