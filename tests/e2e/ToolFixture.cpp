@@ -42,6 +42,7 @@ void ToolTest::StartModule(TModuleState state, TModuleFaults faults, bool pacing
     options.Pacing = pacing;
     options.HangUpAfter = hangUpAfter;
     options.ReplyDelayMs = m_replyDelayMs;
+    options.LineNoise = m_lineNoise;
     options.TranscriptFile = m_transcript;
     m_module = std::make_unique<TModuleEmulator>(options, std::move(state));
 }

@@ -53,6 +53,8 @@ class ToolTest : public ::testing::Test {
     // The module's wait before each answer: a module that answers within a few milliseconds, as
     // a real one does, gives the window its events while the exchange runs.
     int m_replyDelayMs = 0;
+    // The damage the module's line does, for the next StartModule.
+    TLineNoiseOptions m_lineNoise;
     std::vector<QString> m_reportedErrors;
     // The rows of each error window that listed errors, and the notes of every window shown.
     std::vector<std::vector<std::string>> m_errorWindows;
