@@ -17,11 +17,10 @@ TLowLatencyState RequestLowLatency(ISerialOs& os, TOsHandle handle) {
     errno = 0;
     TLowLatencyState state;
     bool on = false;
-    if (!os.GetLowLatency(handle, on)) {
-        state = Refused();
-    } else if (on) {
+    const bool known = os.GetLowLatency(handle, on);
+    if (known && on) {
         state = {TLowLatencyMode::AlreadyOn, 0};
-    } else if (!os.SetLowLatency(handle, true)) {
+    } else if (!known || !os.SetLowLatency(handle, true)) {
         state = Refused();
     } else if (!os.GetLowLatency(handle, on) || !on) {
         // A driver that takes the request but keeps the mode off has refused it, and there is

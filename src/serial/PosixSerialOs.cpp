@@ -570,8 +570,8 @@ class TPosixSerialOs : public ISerialOs {
             return false;
         // Everything else goes back as the driver gave it: a user without root may change this
         // one flag and nothing more.
-        serial.flags =
-            on ? (serial.flags | ASYNC_LOW_LATENCY) : (serial.flags & ~ASYNC_LOW_LATENCY);
+        constexpr int kLowLatency = ASYNC_LOW_LATENCY;
+        serial.flags = on ? (serial.flags | kLowLatency) : (serial.flags & ~kLowLatency);
         return ::ioctl(handle, TIOCSSERIAL, &serial) == 0;
     }
 
