@@ -5,7 +5,8 @@
 // the number of reads) and the relay ('1'..'5', or any byte taken modulo 5); the rest of it is
 // the module's answer to that read. Every read runs twice over the same answer with different
 // out-value fillings, so that "left untouched" and "written" can be told apart for any value,
-// and its outcome is compared with a plain reading of the answer rules of the command set.
+// and its outcome is compared with a plain reading of the answer rules of the command set: an
+// answer counts only with the echo of the command sent, a terminator and a well-formed value.
 #include <algorithm>
 #include <array>
 #include <charconv>
@@ -377,24 +378,48 @@ class TReadFuzzer {
         return run;
     }
 
+    // A value is well formed when it holds the command's count of hexadecimal numbers of one to
+    // eight digits, each within the command's range.
+    static bool RefWellFormedList(const std::vector<std::string>& parts, std::size_t count,
+                                  std::int32_t maximum) {
+        return parts.size() == count &&
+               std::all_of(parts.begin(), parts.end(), [maximum](const std::string& part) {
+                   const std::optional<std::int32_t> number = RefHex(part);
+                   return part.size() <= 8 && number && *number >= 0 && *number <= maximum;
+               });
+    }
+
     TExpected Expect(const TRun& run) const {
         TExpected expected;
         if (!run.Found) {
             return expected;
         }
-        const std::string value = RefValue(run.Answer, "*" + m_objectDigits);
+        // The answer counts only from the echo of the very command sent on.
+        const std::size_t echo = run.Answer.find(ExpectedCommand());
+        if (echo == std::string::npos) {
+            return expected;
+        }
+        const std::string value = RefValue(run.Answer.substr(echo), "*" + m_objectDigits);
         expected.Result = TResult::Read;
         if (m_letter == 'v') {
             expected.Text = value;
         } else if (m_letter == 'o') {
-            const std::optional<std::int32_t> number = RefDecimal(value);
-            expected.Result = number ? TResult::Read : TResult::NotRead;
+            // The module's own number, in one to three decimal digits.
+            const bool digits = !value.empty() && value.size() <= 3 &&
+                                value.find_first_not_of("0123456789") == std::string::npos;
+            const std::optional<std::int32_t> number = digits ? RefDecimal(value) : std::nullopt;
+            const bool own = number && ObjectDigits(*number) == m_objectDigits;
+            expected.Result = own ? TResult::Read : TResult::NotRead;
             expected.Values = {number.value_or(0)};
         } else if (IsPair()) {
             const auto first = RefHex(value.substr(0, 1));
             const auto second = RefHex(value.size() > 1 ? value.substr(1, 1) : std::string());
             if (!first || !second) {
                 expected.Result = TResult::ConvertError;
+                return expected;
+            }
+            if (value.size() != 2 || *first > 4 || *second > 4) {
+                expected.Result = TResult::NotRead;
                 return expected;
             }
             // Fire alarm and delay send Yes first; the harness passes No, then Yes.
@@ -411,6 +436,10 @@ class TReadFuzzer {
                 }
                 expected.Values.push_back(*code);
             }
+            if (!RefWellFormedList(parts, SlotCount(), m_letter == 'T' ? 255 : 4)) {
+                expected.Result = TResult::NotRead;
+                expected.Values.clear();
+            }
         }
         return expected;
     }
@@ -421,7 +450,7 @@ class TReadFuzzer {
         Check(a.Result == expected.Result, "a read's outcome breaks the answer rules",
               letter + " " + a.Answer);
         if (m_letter == 'v') {
-            Check(a.Text == (a.Result == TResult::Read ? expected.Text : a.Received),
+            Check(a.Text == (a.Result == TResult::Read ? expected.Text : a.Answer),
                   "the version text breaks the answer rules", a.Text);
             return;
         }

@@ -262,7 +262,9 @@ bool TModuleDevice::Exchange(const std::string& command, std::string& received, 
             if (!echo.empty()) {
                 m_strayEchoes.push_back(echo);
             }
-            if (!query) {
+            if (query) {
+                *value = received;
+            } else {
                 LogDataLines(kReceivedCaption, TArrayOfString{received}, kReceivedColor);
             }
             LogError("Эхо не совпадает с командой: «" + echo + "»");
