@@ -236,7 +236,11 @@ TConnectResult TDeviceController::Connect(IModulePort& port, const std::string& 
     result.Failure =
         controller->VersionAnswered() ? TConnectFailure::OtherVersion : TConnectFailure::NoAnswer;
     result.VersionAnswer = controller->VersionAnswer();
-    // The module is let go before anyone is told of the failed check.
+    // The module is let go before anyone is told of the failed check; one that never answered
+    // gets the release once, since its repeats could only cost more timeouts.
+    if (result.Failure == TConnectFailure::NoAnswer) {
+        controller->Device().SetAttempts(1);
+    }
     try {
         controller->ReleaseDevice();
     } catch (...) {

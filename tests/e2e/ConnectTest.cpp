@@ -73,8 +73,7 @@ TEST_F(ToolTest, DisconnectReleasesTheModuleThenClosesThePort) {
 
 class VersionCheckTest : public ToolTest {
   protected:
-    // The version is asked three times before the check fails; a silent module's release is
-    // tried three times as well.
+    // The version is asked three times before the check fails; the release is sent once.
     void ExpectConnectRefused(const TModuleFaults& faults, bool logsReadFailure,
                               const char* boxSays) {
         StartModule(PowerUpState(10), faults);
@@ -92,9 +91,7 @@ class VersionCheckTest : public ToolTest {
         EXPECT_EQ(LogLines().contains(QString::fromUtf8("Не смогли прочесть версию")),
                   logsReadFailure);
         std::vector<std::string> expected(3, "*10v\\r");
-        for (int release = 0; release < (faults.Silent ? 3 : 1); ++release) {
-            expected.insert(expected.end(), {"]", "]", "]", "+rb\\r"});
-        }
+        expected.insert(expected.end(), {"]", "]", "]", "+rb\\r"});
         EXPECT_EQ(ReceivedCommands(), expected);
     }
 };
