@@ -3,6 +3,7 @@
 
 #include <QCloseEvent>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QScreen>
 #include <QVBoxLayout>
 
@@ -54,6 +55,10 @@ TProgressWindow::TProgressWindow(QWidget* mainForm)
     setFixedWidth(kWidth);
     FitHeight();
     connect(CancelButton, &QPushButton::clicked, this, [this] { m_cancelRequested = true; });
+    // The one control of the window holds the focus, so that Space or Enter stops at once.
+    CancelButton->setDefault(true);
+    setFocusProxy(CancelButton);
+    CancelButton->setFocus();
 }
 
 void TProgressWindow::FitHeight() {
@@ -127,11 +132,21 @@ void TProgressWindow::ShowProgress() {
         move(around.center() - QRect(QPoint(), outer).center());
     }
     show();
+    CancelButton->setFocus();
 }
 
 void TProgressWindow::closeEvent(QCloseEvent* event) {
     m_cancelRequested = true;
     event->ignore();
+}
+
+void TProgressWindow::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape) {
+        m_cancelRequested = true;
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void TProgressWindow::HideProgress() {

@@ -46,6 +46,8 @@ class TProgressWindow : public QWidget {
     // Closing the window from its frame asks the operation to stop, as "Отмена" does; the window
     // goes when the operation ends.
     void closeEvent(QCloseEvent* event) override;
+    // Esc asks to stop, as «Отмена» does.
+    void keyPressEvent(QKeyEvent* event) override;
 
   private:
     // The window's height follows its lines at its fixed width.

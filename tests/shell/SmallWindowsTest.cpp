@@ -66,6 +66,24 @@ TEST(ProgressWindowTest, CancelAsksToStopUntilReset) {
     EXPECT_FALSE(progress.CancelRequested());
 }
 
+// From the keyboard a stop is one key away: «Отмена» has the focus, and Esc does what it does.
+TEST(ProgressWindowTest, EscAndTheFocusedCancelButtonAskToStop) {
+    QMainWindow mainWindow;
+    mainWindow.show();
+    TProgressWindow progress(&mainWindow);
+    progress.ShowProgress();
+    progress.activateWindow();
+    QApplication::processEvents();
+    EXPECT_EQ(progress.focusWidget(), progress.CancelButton);
+
+    QTest::keyClick(&progress, Qt::Key_Escape);
+    EXPECT_TRUE(progress.CancelRequested());
+    EXPECT_TRUE(progress.isVisible());
+    progress.ResetCancel();
+    QTest::keyClick(progress.CancelButton, Qt::Key_Space);
+    EXPECT_TRUE(progress.CancelRequested());
+}
+
 TEST(ProgressWindowTest, ShowsCentredOnTheMainWindowAndShowingAgainChangesNothing) {
     QMainWindow mainWindow;
     mainWindow.setGeometry(100, 100, 600, 400);
