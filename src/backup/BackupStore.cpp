@@ -7,12 +7,17 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
+#include <cstdint>
 #include <cstdlib>
 #include <ctime>
 #include <fstream>
+#include <limits>
 #include <regex>
 #include <stdexcept>
 #include <system_error>
+#include <tuple>
+#include <utility>
 
 #include "ini/FileErrorMessage.h"
 #include "ini/FileHandle.h"
@@ -33,15 +38,73 @@ constexpr std::size_t kMaxVersionPart = 40;
     throw std::runtime_error(kRefused + FileErrorReason(path.string(), osError, true));
 }
 
-// A copy with what orders it: the time of its name, then its number within that second.
+// The section a copy keeps of its own after the settings; the settings' readers pass it by.
+const char kBackupSection[] = "Backup";
+const char kPortKey[] = "Port";
+const char kAdapterSerialKey[] = "AdapterSerial";
+const char kSettingsFileKey[] = "SettingsFile";
+const char kSequenceKey[] = "Sequence";
+
+// A copy with what orders it: the number Save gave it, the time of its name, then its number
+// within that second.
 struct TFoundCopy {
     TBackupEntry Entry;
+    // One above the highest of the folder when the copy was saved; copies of older tools have none.
+    std::optional<std::uint64_t> Sequence;
     std::string SortTime;  // "2026-12-10T18-05-12": the text order is the time order
-    int Sequence = 1;
+    int CopyOfSecond = 1;
 };
 
+// A clock set wrong (run ahead, then put right; another time zone) gives names whose times are out
+// of order, so the sequence orders copies wherever they have one. Every copy with a sequence was
+// saved after every copy without one, since this tool writes one into each copy it makes: those
+// come first. Copies of older tools keep the order of their names' time, as they always had; the
+// path settles the rest, so that two runs list alike.
 bool NewerFirst(const TFoundCopy& a, const TFoundCopy& b) {
-    return a.SortTime != b.SortTime ? a.SortTime > b.SortTime : a.Sequence > b.Sequence;
+    return std::tie(a.Sequence, a.SortTime, a.CopyOfSecond, a.Entry.Path) >
+           std::tie(b.Sequence, b.SortTime, b.CopyOfSecond, b.Entry.Path);
+}
+
+std::optional<std::uint64_t> ParseSequence(const std::string& text) {
+    std::uint64_t sequence = 0;
+    const char* end = text.data() + text.size();
+    const auto [stop, error] = std::from_chars(text.data(), end, sequence);
+    if (text.empty() || error != std::errc() || stop != end) {
+        return std::nullopt;
+    }
+    return sequence;
+}
+
+// What the copy's own section says; a file that cannot be read says nothing, and is listed as its
+// name tells it.
+void ReadBackupSection(TFoundCopy& copy) {
+    const TIniFile ini(copy.Entry.Path.string());
+    TBackupOrigin& origin = copy.Entry.Origin;
+    origin.Port = ini.ReadString(kBackupSection, kPortKey, "");
+    origin.AdapterSerial = ini.ReadString(kBackupSection, kAdapterSerialKey, "");
+    origin.SettingsFile = ini.ReadString(kBackupSection, kSettingsFileKey, "");
+    copy.Sequence = ParseSequence(ini.ReadString(kBackupSection, kSequenceKey, ""));
+}
+
+void WriteBackupSection(TIniFile& ini, const TBackupOrigin& origin, std::uint64_t sequence) {
+    for (const auto& [key, value] :
+         {std::pair{kPortKey, &origin.Port}, std::pair{kAdapterSerialKey, &origin.AdapterSerial},
+          std::pair{kSettingsFileKey, &origin.SettingsFile}}) {
+        if (!value->empty()) {
+            ini.WriteString(kBackupSection, key, *value);
+        }
+    }
+    ini.WriteString(kBackupSection, kSequenceKey, std::to_string(sequence));
+}
+
+// Two runs that save at once may take the same number; their names' times then order them, and
+// neither removes the copy it has just made.
+std::uint64_t NextSequence(const std::vector<TFoundCopy>& copies) {
+    std::uint64_t highest = 0;
+    for (const TFoundCopy& copy : copies) {
+        highest = std::max(highest, copy.Sequence.value_or(0));
+    }
+    return highest < std::numeric_limits<std::uint64_t>::max() ? highest + 1 : highest;
 }
 
 std::optional<TFoundCopy> ParseName(const fs::path& path) {
@@ -61,7 +124,7 @@ std::optional<TFoundCopy> ParseName(const fs::path& path) {
         match[3].str() + " " + match[4].str() + ":" + match[5].str() + ":" + match[6].str();
     copy.SortTime =
         match[3].str() + "T" + match[4].str() + "-" + match[5].str() + "-" + match[6].str();
-    copy.Sequence = match[7].matched ? std::stoi(match[7].str()) : 1;
+    copy.CopyOfSecond = match[7].matched ? std::stoi(match[7].str()) : 1;
     return copy;
 }
 
@@ -82,6 +145,7 @@ std::vector<TFoundCopy> FindCopies(const fs::path& folder, std::optional<int> ob
         }
         std::optional<TFoundCopy> copy = ParseName(entry.path());
         if (copy && (!objectNumber || copy->Entry.ObjectNumber == *objectNumber)) {
+            ReadBackupSection(*copy);
             copies.push_back(std::move(*copy));
         }
     }
@@ -114,6 +178,29 @@ void MakeFolders(const fs::path& folder) {
     }
     if (!S_ISDIR(info.st_mode)) {
         Refuse(folder, ENOTDIR);
+    }
+}
+
+// The copies of one object number count against kKeptPerObject by the adapter they were read
+// through: a site's own adapter tells it from another site whose module has the same number, so
+// that a week of writes at one cannot push the other's copies out. Copies without a serial
+// number (an older tool's, a built-in port's, an adapter that has none) cannot be told apart and
+// count together, as all copies of a number did before. The copy just saved is kept whatever
+// others say; a copy that cannot be removed only takes room.
+void RemoveOldCopies(const std::vector<TFoundCopy>& copies, const fs::path& saved, int objectNumber,
+                     const std::string& adapterSerial) {
+    std::size_t kept = 1;  // the one just saved
+    for (const TFoundCopy& copy : copies) {
+        if (copy.Entry.Path == saved || copy.Entry.ObjectNumber != objectNumber ||
+            copy.Entry.Origin.AdapterSerial != adapterSerial) {
+            continue;
+        }
+        if (kept < TBackupStore::kKeptPerObject) {
+            ++kept;
+            continue;
+        }
+        std::error_code ignored;
+        fs::remove(copy.Entry.Path, ignored);
     }
 }
 
@@ -160,8 +247,10 @@ void TBackupStore::CheckWritable() const {
 
 fs::path TBackupStore::Save(const TModuleSettings& settings, int objectNumber,
                             const std::string& moduleVersion,
-                            std::chrono::system_clock::time_point when) const {
+                            std::chrono::system_clock::time_point when,
+                            const TBackupOrigin& origin) const {
     CheckWritable();
+    const std::vector<TFoundCopy> copies = FindCopies(m_folder, std::nullopt);
     const std::string stem = "obj" + std::to_string(objectNumber) + "_" +
                              BackupVersionPart(moduleVersion) + "_" + LocalTimePart(when);
     // The name is taken by creating the file, so that another run of the same second cannot
@@ -182,7 +271,11 @@ fs::path TBackupStore::Save(const TModuleSettings& settings, int objectNumber,
         }
     }
     try {
-        SaveModuleSettingsFile(path.string(), settings);
+        TIniFile ini(path.string());
+        ini.Clear(TNewLineEnd::Lf);
+        SaveModuleSettings(ini, settings);
+        WriteBackupSection(ini, origin, NextSequence(copies));
+        ini.UpdateFile();
     } catch (const EIniFileError& error) {
         std::error_code ignored;
         fs::remove(path, ignored);
@@ -191,12 +284,7 @@ fs::path TBackupStore::Save(const TModuleSettings& settings, int objectNumber,
         }
         Refuse(path, error.OsError());
     }
-    // A copy that cannot be removed only takes room: the new one is saved all the same.
-    const std::vector<TFoundCopy> copies = FindCopies(m_folder, objectNumber);
-    for (std::size_t i = kKeptPerObject; i < copies.size(); ++i) {
-        std::error_code ignored;
-        fs::remove(copies[i].Entry.Path, ignored);
-    }
+    RemoveOldCopies(copies, path, objectNumber, origin.AdapterSerial);
     return path;
 }
 

@@ -1,19 +1,31 @@
-// The backup folder: the names a copy gets, the copies kept per object number, the listing, and
-// the refusal of a folder that takes no copy.
+// The backup folder: the names a copy gets and what it records, the copies kept per object number
+// and adapter, the listing in the order of the saves, and the refusal of a folder that takes no
+// copy.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
 #include "FileContents.h"
 #include "Unprivileged.h"
 #include "backup/BackupStore.h"
+#include "cli/ModuleSettingsFile.h"
 #include "model/ModuleSettingsIni.h"
 
 namespace fs = std::filesystem;
+
+// A failed comparison shows the entries, not their bytes.
+void PrintTo(const TBackupEntry& entry, std::ostream* out) {
+    *out << entry.Path << " obj" << entry.ObjectNumber << " " << entry.Version << " " << entry.Time
+         << " port=" << entry.Origin.Port << " serial=" << entry.Origin.AdapterSerial
+         << " file=" << entry.Origin.SettingsFile;
+}
 
 namespace {
 
@@ -39,6 +51,11 @@ TModuleSettings SomeSettings(int duration) {
     return settings;
 }
 
+// The duration that tells the copies of SomeSettings apart.
+int Duration(const TBackupEntry& entry) {
+    return TBackupStore::Load(entry.Path).Relays[2].Duration;
+}
+
 std::vector<std::string> Names(const std::vector<TBackupEntry>& entries) {
     std::vector<std::string> names;
     for (const TBackupEntry& entry : entries) {
@@ -62,19 +79,44 @@ class BackupStoreTest : public ::testing::Test {
 TEST_F(BackupStoreTest, ACopyIsNamedByObjectVersionAndLocalTimeAndLoadsBack) {
     const TBackupStore store(m_dir / "data" / "backups");
     const TModuleSettings settings = SomeSettings(77);
-    const fs::path path = store.Save(settings, 10, "VER 08.03", LocalTime());
+    const TBackupOrigin origin{"ttyUSB0", "A50285BI", "/home/installer/Объекты/site 10.txt"};
+    const fs::path path = store.Save(settings, 10, "VER 08.03", LocalTime(), origin);
     EXPECT_EQ(path, m_dir / "data" / "backups" / "obj10_VER-08.03_2026-12-10T18-05-12.txt");
-    EXPECT_EQ(FileContents(path), FormatModuleSettings(settings));
-    EXPECT_EQ(TBackupStore::Load(path), settings);
+    // The settings as a read of the module gives them, then where they came from.
+    EXPECT_EQ(FileContents(path), FormatModuleSettings(settings) +
+                                      "\n[Backup]\nPort=ttyUSB0\nAdapterSerial=A50285BI\n"
+                                      "SettingsFile=/home/installer/Объекты/site 10.txt\n"
+                                      "Sequence=1\n");
     // The folders made for it are the user's alone.
     for (const fs::path& folder : {m_dir / "data", m_dir / "data" / "backups"}) {
         struct stat info {};
         ASSERT_EQ(::stat(folder.c_str(), &info), 0);
         EXPECT_EQ(info.st_mode & 0777, 0700U) << folder;
     }
-    const std::vector<TBackupEntry> listed = store.List();
-    ASSERT_EQ(listed.size(), 1U);
-    EXPECT_EQ(listed[0], (TBackupEntry{path, 10, "VER-08.03", "2026-12-10 18:05:12"}));
+    // A caller that knows nothing of the origin leaves it out.
+    const fs::path bare = store.Save(settings, 10, "VER 08.03", LocalTime(1));
+    EXPECT_TRUE(FileContents(bare).ends_with("No5=0\n\n[Backup]\nSequence=2\n"));
+    EXPECT_EQ(store.List(), (std::vector<TBackupEntry>{
+                                {bare, 10, "VER-08.03", "2026-12-10 18:05:13"},
+                                {path, 10, "VER-08.03", "2026-12-10 18:05:12", origin},
+                            }));
+}
+
+// The copy's own section is no obstacle to any reader of settings files: the window's load of a
+// copy, tarnel-cli's load of a file as the window loads it, and its load of a file to write.
+TEST_F(BackupStoreTest, ACopyLoadsBackWhereverASettingsFileIsRead) {
+    const TBackupStore store(m_dir);
+    const TModuleSettings settings = SomeSettings(77);
+    const fs::path path = store.Save(settings, 10, "VER 08.03", LocalTime(),
+                                     {"/dev/ttyUSB0", "A50285BI", "/home/installer/site.txt"});
+    EXPECT_EQ(TBackupStore::Load(path), settings);
+    std::vector<std::string> replaced;
+    EXPECT_EQ(LoadModuleSettingsFile(path.string(), replaced), settings);
+    EXPECT_TRUE(replaced.empty());
+    const THeldSettings held = LoadHeldSettingsFile(path.string());
+    EXPECT_EQ(held.Values, settings);
+    EXPECT_EQ(held.Held.Size(),
+              LoadHeldSettingsText("module", FormatModuleSettings(settings)).Held.Size());
 }
 
 TEST_F(BackupStoreTest, TheVersionBecomesASafePartOfTheName) {
@@ -116,21 +158,84 @@ TEST_F(BackupStoreTest, CopiesOfTheSameSecondKeepNamesOfTheirOwn) {
     EXPECT_EQ(TBackupStore::Load(listed[2].Path), SomeSettings(1));
 }
 
-TEST_F(BackupStoreTest, TheNewestFiftyOfAnObjectAreKept) {
-    const TBackupStore store(m_dir);
-    store.Save(SomeSettings(1), 11, "VER 08.03", LocalTime(-3600));
-    store.Save(SomeSettings(1), 11, "VER 08.03", LocalTime(-3599));
-    for (int second = 0; second <= 50; ++second) {
-        store.Save(SomeSettings(second), 10, "VER 08.03", LocalTime(second));
-        // The copies of another number are not counted with these, nor removed.
-        EXPECT_EQ(store.List(11).size(), 2U);
+// Copies count against the limit by object number and adapter: fifty saves of one keep its
+// newest fifty and push none of another's out. Copies without an adapter's serial number count
+// together, so that those of another adapter do not push them out either.
+TEST_F(BackupStoreTest, TheNewestFiftyOfAnObjectAndAdapterAreKept) {
+    const struct {
+        const char* Name;
+        int OtherObject;
+        const char* OtherSerial;
+        const char* Serial;
+    } cases[] = {
+        {"another number", 11, "", ""},
+        {"another adapter", 10, "FT-SITE-B", "FT-SITE-A"},
+        {"without a serial, against an adapter's", 10, "", "FT-SITE-A"},
+        {"an adapter's, against copies without a serial", 10, "FT-SITE-A", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const TBackupStore store(m_dir / c.Name);
+        const auto isOther = [&c](const TBackupEntry& entry) {
+            return entry.ObjectNumber == c.OtherObject &&
+                   entry.Origin.AdapterSerial == c.OtherSerial;
+        };
+        const TBackupOrigin other{"ttyUSB1", c.OtherSerial, ""};
+        store.Save(SomeSettings(1), c.OtherObject, "VER 08.03", LocalTime(-3600), other);
+        store.Save(SomeSettings(1), c.OtherObject, "VER 08.03", LocalTime(-3599), other);
+        const TBackupOrigin origin{"ttyUSB0", c.Serial, ""};
+        for (int second = 0; second <= 50; ++second) {
+            store.Save(SomeSettings(second), 10, "VER 08.03", LocalTime(second), origin);
+        }
+        const std::vector<TBackupEntry> all = store.List();
+        EXPECT_EQ(std::count_if(all.begin(), all.end(), isOther), 2);
+        std::vector<TBackupEntry> kept;
+        std::copy_if(all.begin(), all.end(), std::back_inserter(kept),
+                     [&](const TBackupEntry& entry) { return !isOther(entry); });
+        ASSERT_EQ(kept.size(), TBackupStore::kKeptPerObject);
+        // The oldest, of second 0, went; the newest is first.
+        EXPECT_EQ(Duration(kept.front()), 50);
+        EXPECT_EQ(Duration(kept.back()), 1);
+        EXPECT_FALSE(fs::exists(m_dir / c.Name / "obj10_VER-08.03_2026-12-10T18-05-12.txt"));
     }
-    const std::vector<TBackupEntry> kept = store.List(10);
-    ASSERT_EQ(kept.size(), TBackupStore::kKeptPerObject);
-    // The oldest, of second 0, went; the newest is first.
-    EXPECT_EQ(TBackupStore::Load(kept.front().Path), SomeSettings(50));
-    EXPECT_EQ(TBackupStore::Load(kept.back().Path), SomeSettings(1));
-    EXPECT_FALSE(fs::exists(m_dir / "obj10_VER-08.03_2026-12-10T18-05-12.txt"));
+}
+
+// A clock that ran ahead and was set right, or a change of time zone, leaves copies whose names
+// say a time after the next save's: that save's copy is still the newest, listed first, and one of
+// the others makes room for it. The copies ahead may be this tool's own or an older tool's, which
+// wrote no more than the settings.
+TEST_F(BackupStoreTest, ACopySavedAfterCopiesNamedInTheFutureIsKeptAndListedFirst) {
+    const struct {
+        const char* Name;
+        bool WrittenBySave;
+    } cases[] = {
+        {"saved by this tool", true},
+        {"saved by an older tool", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const fs::path folder = m_dir / (c.WrittenBySave ? "saved" : "older");
+        const TBackupStore store(folder);
+        for (int ahead = 0; ahead < static_cast<int>(TBackupStore::kKeptPerObject); ++ahead) {
+            if (c.WrittenBySave) {
+                store.Save(SomeSettings(ahead), 10, "VER 08.03", LocalTime(3600 + ahead));
+            } else {
+                char name[64];
+                std::snprintf(name, sizeof name, "obj10_VER-08.03_2026-12-10T19-06-%02d.txt",
+                              ahead);
+                fs::create_directories(folder);
+                SaveModuleSettingsFile((folder / name).string(), SomeSettings(ahead));
+            }
+        }
+        const fs::path saved = store.Save(SomeSettings(200), 10, "VER 08.03", LocalTime());
+        EXPECT_TRUE(fs::exists(saved));
+        const std::vector<TBackupEntry> kept = store.List(10);
+        ASSERT_EQ(kept.size(), TBackupStore::kKeptPerObject);
+        EXPECT_EQ(kept.front().Path, saved);
+        // The rest newest first by their names, and the oldest of them went.
+        EXPECT_EQ(Duration(kept[1]), 49);
+        EXPECT_EQ(Duration(kept.back()), 1);
+    }
 }
 
 TEST_F(BackupStoreTest, TheListingIsNewestFirstAndLeavesOtherFilesOut) {
