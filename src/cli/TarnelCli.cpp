@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <optional>
 
@@ -25,6 +26,7 @@
 #include "ini/IniFile.h"
 #include "model/ModuleCompare.h"
 #include "model/RelayCaptions.h"
+#include "serial/AdapterSerial.h"
 #include "serial/DeviceErrorText.h"
 #include "serial/SerialErr.h"
 #include "serial/SerialPortInfo.h"
@@ -291,6 +293,19 @@ std::string InterruptedWriteText(const EDeviceError& error, const TDeviceControl
                       " Запись не выполнена (--no-backup пишет без резервной копии).");
 }
 
+// What a copy records of the write it was taken for: the port as given, the adapter behind it, and
+// the settings file as an absolute path, which names it from wherever the copy is looked at later;
+// standard input is no file.
+TBackupOrigin BackupOriginOf(const TCliOptions& options) {
+    TBackupOrigin origin{options.Port, AdapterSerialNumber(options.Port), ""};
+    if (options.File != kStandardStream) {
+        std::error_code error;
+        const std::filesystem::path file = std::filesystem::absolute(options.File, error);
+        origin.SettingsFile = error ? options.File : file.lexically_normal().string();
+    }
+    return origin;
+}
+
 int RunWrite(const TCliOptions& options, TConsole& console) {
     THeldSettings file = LoadSettingsArgument(options.File);
     if (options.KeepNumber) {
@@ -326,7 +341,7 @@ int RunWrite(const TCliOptions& options, TConsole& console) {
         try {
             const auto path =
                 backups->Save(module, options.ObjectNumber, controller.VersionAnswer(),
-                              std::chrono::system_clock::now());
+                              std::chrono::system_clock::now(), BackupOriginOf(options));
             console.Note("резервная копия: " + path.string());
         } catch (const std::runtime_error& error) {
             RefuseWithoutBackup(error);

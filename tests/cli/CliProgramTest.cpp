@@ -84,6 +84,12 @@ class CliProgramTest : public ::testing::Test {
         return TBackupStore(m_dir / "data" / "tarnel-config" / "backups").List();
     }
 
+    // What a copy records of where it came from: port, adapter serial and settings file.
+    static std::string OriginText(const TBackupEntry& entry) {
+        return entry.Origin.Port + "|" + entry.Origin.AdapterSerial + "|" +
+               entry.Origin.SettingsFile;
+    }
+
     // Starts the program; Finish waits for it.
     pid_t Start(std::vector<std::string> args, const TRunSetup& setup = {}) {
         args.insert(args.begin(), m_program);
@@ -451,6 +457,9 @@ TEST_F(CliProgramTest, StandardInputAndTheShellsDefaults) {
     const TRun run = Run({"write", "-"}, setup);
     EXPECT_EQ(run.Status, 0) << run.Err;
     EXPECT_EQ(AsSettings(m_module->Snapshot()), wanted);
+    // The copy before the write names the port the shell gave, and no file.
+    ASSERT_EQ(Backups().size(), 1U);
+    EXPECT_EQ(OriginText(Backups()[0]), m_module->DevicePath() + "||");
     const TRun diff = Run({"diff", "-q", "-"}, setup);
     EXPECT_EQ(diff.Status, 0) << diff.Err;
     EXPECT_EQ(diff.Err, "");
@@ -616,6 +625,8 @@ TEST_F(CliProgramTest, AWriteKeepsTheModulesSettingsFromBeforeIt) {
         << backups[0].Path;
     EXPECT_NE(run.Err.find("резервная копия: " + backups[0].Path.string()), std::string::npos)
         << run.Err;
+    // The copy says which port, adapter (a pseudo-terminal has none) and file the write was for.
+    EXPECT_EQ(OriginText(backups[0]), m_module->DevicePath() + "||" + Path("file.txt"));
 
     // Knowingly without a copy, and a write of changes that finds none: no new copy.
     const int commands = m_module->CommandCount();
@@ -624,11 +635,16 @@ TEST_F(CliProgramTest, AWriteKeepsTheModulesSettingsFromBeforeIt) {
     EXPECT_EQ(Run(With({"write", "--changed", Path("file.txt")}, Connection())).Status, 0);
     EXPECT_EQ(Backups().size(), 1U);
 
+    // A file named from the current folder is recorded by a name that holds from anywhere.
     SaveModuleSettingsFile(Path("other.txt"), AsSettings(before));
-    EXPECT_EQ(Run(With({"write", "--changed", Path("other.txt")}, Connection())).Status, 0);
+    const fs::path relative = fs::relative(Path("other.txt"));
+    ASSERT_TRUE(relative.is_relative()) << relative;
+    EXPECT_EQ(Run(With({"write", "--changed", relative.string()}, Connection())).Status, 0);
     backups = Backups();
     ASSERT_EQ(backups.size(), 2U);
     EXPECT_EQ(TBackupStore::Load(backups[0].Path), file);
+    const fs::path recorded = backups[0].Origin.SettingsFile;
+    EXPECT_TRUE(recorded.is_absolute() && fs::equivalent(recorded, Path("other.txt"))) << recorded;
 
     std::string listing;
     for (const TBackupEntry& entry : backups) {
