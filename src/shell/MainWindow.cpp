@@ -20,13 +20,37 @@ constexpr int kLogPanelWidth = 95;
 constexpr int kTreeIndent = 19;
 // How far a read-only second copy opens from the centre, right and down.
 constexpr int kReadOnlyOffset = 48;
-// The status panels' widths as designed; a longer text widens its panel.
-constexpr std::array<int, 3> kStatusPanelWidths{60, 100, 50};
+// A status panel as designed: its name, its width (a longer text widens it), and whether a screen
+// reader hears the name before the text: a bare port or version would not say what it is, while
+// «Объект 12» does.
+struct TStatusPanelKind {
+    const char* Name;
+    int Width;
+    bool NameBeforeText;
+};
+constexpr std::array<TStatusPanelKind, 3> kStatusPanels{{
+    {"Порт", 60, true},
+    {"Версия модуля", 100, true},
+    {"Номер объекта", 50, false},
+}};
 constexpr int kPortPanel = 1;
 
 const QString kSettingsFilesFilter = QString::fromUtf8("Файлы настроек (*.txt)");
 // What the status bar shows while no module is connected.
 const char kNotConnected[] = "Нет связи";
+
+// A screen reader reads a label by its accessible name alone, so the name carries the panel's
+// text; an empty panel is read by its own name.
+QString SpokenStatus(const TStatusPanelKind& kind, const QString& text) {
+    const QString name = QString::fromUtf8(kind.Name);
+    if (text.isEmpty()) {
+        return name;
+    }
+    if (!kind.NameBeforeText || text == QString::fromUtf8(kNotConnected)) {
+        return text;
+    }
+    return name + ": " + text;
+}
 
 std::optional<QString> ExecFileDialog(QFileDialog* dialog) {
     if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty()) {
@@ -184,14 +208,10 @@ void TMainWindow::CreateStatusBar() {
     StatusBar->setObjectName("StatusBar1");
     StatusBar->setAccessibleName(QString::fromUtf8("Строка состояния"));
     StatusBar->setFixedHeight(kStatusBarHeight);
-    const std::array<QString, 3> names{QString::fromUtf8("Порт"),
-                                       QString::fromUtf8("Версия модуля"),
-                                       QString::fromUtf8("Номер объекта")};
     for (std::size_t i = 0; i < m_statusPanels.size(); ++i) {
         auto* panel = new QLabel;
         panel->setObjectName(QString("StatusPanel%1").arg(i + 1));
-        panel->setAccessibleName(names[i]);
-        panel->setFixedWidth(kStatusPanelWidths[i]);
+        panel->setFixedWidth(kStatusPanels[i].Width);
         panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
         panel->setContentsMargins(2, 0, 2, 0);
         StatusBar->addWidget(panel);
@@ -199,17 +219,19 @@ void TMainWindow::CreateStatusBar() {
     }
     UnwrittenPanel = new QLabel;
     UnwrittenPanel->setObjectName("StatusUnwritten");
-    UnwrittenPanel->setAccessibleName(QString::fromUtf8("Не записано"));
     UnwrittenPanel->setContentsMargins(2, 0, 2, 0);
     StatusBar->addWidget(UnwrittenPanel);
     ShowConnection(std::nullopt);
+    ShowUnwritten(0);
 }
 
 void TMainWindow::ShowConnection(const std::optional<TShownConnection>& connection) {
     EnableCommands(connection.has_value());
+    QLabel* portPanel = m_statusPanels[0];
     if (!connection) {
         SetStatusText(1, QString::fromUtf8(kNotConnected));
-        m_statusPanels[0]->setToolTip(QString());
+        portPanel->setToolTip(QString());
+        portPanel->setAccessibleDescription(QString());
         SetStatusText(2, QString());
         SetStatusText(3, QString());
         return;
@@ -218,22 +240,22 @@ void TMainWindow::ShowConnection(const std::optional<TShownConnection>& connecti
     SetStatusText(3, QString::fromUtf8("Объект %1").arg(connection->ObjectNumber));
     // The line's totals stand under the port's path, for a look when the line seems slow.
     if (!connection->LineCounts.empty()) {
-        QLabel* portPanel = m_statusPanels[0];
-        const QString counts = QString::fromStdString(connection->LineCounts);
-        portPanel->setToolTip(portPanel->toolTip() + "\n" + counts);
-        portPanel->setAccessibleDescription(counts);
+        portPanel->setToolTip(portPanel->toolTip() + "\n" +
+                              QString::fromStdString(connection->LineCounts));
     }
+    portPanel->setAccessibleDescription(portPanel->toolTip());
 }
 
 void TMainWindow::ShowUnwritten(int count) {
-    UnwrittenPanel->setText(count > 0 ? QString::fromUtf8("Не записано: %1").arg(count)
-                                      : QString());
-    // The panel's name stays; its count is read as the description, as the tree's marks are.
-    UnwrittenPanel->setAccessibleDescription(UnwrittenPanel->text());
+    const QString spoken = QString::fromUtf8("Не записано: %1").arg(count);
+    // The panel stays empty while nothing differs; a screen reader still hears the count.
+    UnwrittenPanel->setText(count > 0 ? spoken : QString());
+    UnwrittenPanel->setAccessibleName(spoken);
     UnwrittenPanel->setToolTip(count > 0 ? QString::fromUtf8("Значений страниц, которые "
                                                              "отличаются от модуля: %1")
                                                .arg(count)
                                          : QString());
+    UnwrittenPanel->setAccessibleDescription(UnwrittenPanel->toolTip());
 }
 
 void TMainWindow::CreateFileDialogs() {
@@ -279,14 +301,16 @@ void TMainWindow::SetStatusText(int panel, const QString& text) {
     if (panel < 1 || panel > static_cast<int>(m_statusPanels.size())) {
         return;
     }
-    QLabel* shown = m_statusPanels[static_cast<std::size_t>(panel - 1)];
+    const auto index = static_cast<std::size_t>(panel - 1);
+    QLabel* shown = m_statusPanels[index];
     shown->setText(text);
-    const int designed = kStatusPanelWidths[static_cast<std::size_t>(panel - 1)];
-    shown->setFixedWidth(std::max(designed, shown->sizeHint().width()));
+    shown->setAccessibleName(SpokenStatus(kStatusPanels[index], text));
+    shown->setFixedWidth(std::max(kStatusPanels[index].Width, shown->sizeHint().width()));
     if (panel == kPortPanel) {
         // As the driver reads a port name: a path as it is, a bare name under /dev.
         const bool bareName = !text.isEmpty() && !text.startsWith('/');
         shown->setToolTip(bareName ? "/dev/" + text : text);
+        shown->setAccessibleDescription(shown->toolTip());
     }
 }
 

@@ -103,7 +103,8 @@ class TMainWindow : public QMainWindow, public IToolStateView {
     QPushButton* ClearLogButton;
     QCheckBox* ScrollLogBox;
     QStatusBar* StatusBar;
-    // «Не записано: 7» while values of the pages differ from the module's known values.
+    // «Не записано: 7» while values of the pages differ from the module's known values; its
+    // accessible name says the count, 0 included.
     QLabel* UnwrittenPanel;
     QFileDialog* OpenDialog;
     QFileDialog* SaveDialog;
@@ -122,8 +123,10 @@ class TMainWindow : public QMainWindow, public IToolStateView {
     // title says so, and it opens offset from the first, not on top of it.
     void MarkReadOnlyCopy();
 
-    // Status bar panels are counted from 1 as the user sees them; panel 3 is unused. A panel
-    // widens to show its whole text; the port panel's tooltip gives the device's full path.
+    // Status bar panels are counted from 1 as the user sees them: port, module version, object
+    // number. A panel widens to show its whole text, and its accessible name carries the text
+    // («Версия модуля: VER 08.00»); the port panel's tooltip and description give the device's
+    // full path.
     void SetStatusText(int panel, const QString& text);
     // The port and object number of the connection, or "Нет связи" and empty panels without one;
     // the commands that reach the module are enabled only with a connection.

@@ -3,10 +3,10 @@
 
 Starts the tool on an X server of its own (Xvfb) in a D-Bus session of its own, finds the tool's
 window over AT-SPI by the program's name, and checks that a relay grid's cell says its value and
-follows a change of it, that the log's lines are readable, and that every toolbar and panel has
-its Russian name.
+follows a change of it, that the log's lines are readable, that every toolbar and panel has
+its Russian name, and that the status bar's panels read what they show.
 
-Usage: atspi_check.py PROGRAM [--checks cells,log,names]
+Usage: atspi_check.py PROGRAM [--checks cells,log,names,status]
 """
 
 import argparse
@@ -27,6 +27,10 @@ PANEL_NAMES = [
     "Управление журналом",
     "Строка состояния",
 ]
+# The status bar's panels at start, without a module: each is named by what it shows, so a screen
+# reader hears «Нет связи» and the unwritten count, not only what the panels are for.
+STATUS_BAR_NAME = "Строка состояния"
+STATUS_PANEL_NAMES = ["Нет связи", "Версия модуля", "Номер объекта", "Не записано: 0"]
 # The grid cell checked: on the first relay page, with the tool's default reaction in it.
 CELL_NAME = "Реле 1, Зоны, Тревоги, зона 1"
 CELL_VALUE = "Включение"
@@ -266,11 +270,24 @@ class Checks:
         return None if wait_for(all_named, CHECK_TIMEOUT) else \
             "no object is named " + ", ".join(missing)
 
+    def status(self):
+        """The status bar's panels read what they show."""
+        found = []
+
+        def panels_named():
+            for accessible in self.objects():
+                if accessible.name == STATUS_BAR_NAME:
+                    found[:] = [child.name for child in children(accessible)]
+                    return all(name in found for name in STATUS_PANEL_NAMES)
+            return False
+        return None if wait_for(panels_named, CHECK_TIMEOUT) else \
+            "the status bar's panels read %r, not %r" % (found, STATUS_PANEL_NAMES)
+
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("program")
-    parser.add_argument("--checks", default="cells,log,names")
+    parser.add_argument("--checks", default="cells,log,names,status")
     args = parser.parse_args()
     if not os.environ.get(SESSION_MARK):
         sys.exit(in_own_session(sys.argv[1:]))
