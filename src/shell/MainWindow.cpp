@@ -9,6 +9,8 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
+#include "widgets/IconRoomDelegate.h"
+
 namespace {
 
 constexpr int kClientWidth = 919;
@@ -143,6 +145,9 @@ void TMainWindow::CreateLayout() {
     PageTree->setSelectionBehavior(QAbstractItemView::SelectRows);
     PageTree->setAllColumnsShowFocus(true);
     PageTree->setIndentation(kTreeIndent);
+    // A page's mark of unwritten values comes and goes; its row keeps its size and its name its
+    // place meanwhile.
+    PageTree->setItemDelegate(new TIconRoomDelegate(PageTree));
     // The selected page stays marked when the focus moves into the page.
     QPalette treePalette = PageTree->palette();
     for (QPalette::ColorRole role : {QPalette::Highlight, QPalette::HighlightedText}) {
