@@ -293,6 +293,9 @@ void TDeviceController::BeginOperation(const std::string& name, int totalCommand
         m_operation.Done = 0;
         m_operationDurations.reset();
         m_operationStart = m_device->LineCounts();
+        // The pages a lost line names as done are those of this operation, not of the reads
+        // before it (the backup's, the compare's).
+        m_finishedPages.clear();
         m_device->ForgetFailedKinds();
         m_operationTargets.clear();
         m_unsentPlaces.clear();

@@ -156,7 +156,7 @@ class TDeviceController {
     void ReadModule(TModuleSettings& module);
     void WriteModule(const TModuleSettings& module, const TModuleSettings* onModule = nullptr,
                      const TModuleValueSet* only = nullptr);
-    // The pages whose read or write ran whole since ClearErrors, in their order.
+    // The pages whose read or write ran whole in the last operation, in their order.
     const std::vector<std::string>& FinishedPages() const { return m_finishedPages; }
     // Starts a new command of the user: no errors, no stop, no notes.
     void ClearErrors();

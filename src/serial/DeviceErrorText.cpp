@@ -65,6 +65,16 @@ std::string DeviceErrorText(const EDeviceError& error) {
     return reason.empty() ? DeviceFailureText(error) : DeviceFailureText(error) + ": " + reason;
 }
 
+TDeviceErrorWords DeviceErrorWords(const EDeviceError& error) {
+    const std::string reason = DeviceReasonText(error.OsError());
+    // Each reason with a fix says the fix as its second sentence.
+    const std::size_t end = reason.find(". ");
+    if (end == std::string::npos) {
+        return {DeviceErrorText(error), {}};
+    }
+    return {DeviceFailureText(error) + ": " + reason.substr(0, end), reason.substr(end + 2)};
+}
+
 std::string OsErrorName(int osError) {
     const char* name = ::strerrorname_np(osError);
     return name != nullptr ? name : "ошибка " + std::to_string(osError);

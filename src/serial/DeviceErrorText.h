@@ -12,5 +12,12 @@ std::string DeviceFailureText(const EDeviceError& error);
 std::string DeviceReasonText(int osError);
 // Both in one sentence: "не удалось передать данные в порт: устройство пропало …".
 std::string DeviceErrorText(const EDeviceError& error);
+// The same cut where what happened ends and the fix begins, for a message that gives its own
+// account first and the fix once at its end.
+struct TDeviceErrorWords {
+    std::string What;  // "не удалось передать данные в порт: устройство пропало: …"
+    std::string Advice;  // "Подключите его и подключитесь снова"; empty when there is none
+};
+TDeviceErrorWords DeviceErrorWords(const EDeviceError& error);
 // The errno's symbolic name ("ENOTTY"), which whoever reads a log can look up.
 std::string OsErrorName(int osError);

@@ -113,7 +113,37 @@ std::string RecentFileKey(std::size_t number) {
     return "RecentFile" + std::to_string(number);
 }
 
+std::vector<std::string> PageCaptions(const std::vector<TPageBase*>& pages) {
+    std::vector<std::string> captions;
+    for (const TPageBase* page : pages) {
+        captions.push_back(page->Caption().toStdString());
+    }
+    return captions;
+}
+
+std::string JoinedPages(const std::vector<std::string>& pages) {
+    std::string text;
+    for (const std::string& page : pages) {
+        text += (text.empty() ? "" : ", ") + page;
+    }
+    return text;
+}
+
 }  // namespace
+
+// Names the pages of an operation for as long as it runs.
+class TFormsController::TOperationPages {
+  public:
+    TOperationPages(TFormsController& owner, std::vector<std::string> pages) : m_owner(owner) {
+        m_owner.m_operationPages = std::move(pages);
+    }
+    ~TOperationPages() { m_owner.m_operationPages.clear(); }
+    TOperationPages(const TOperationPages&) = delete;
+    TOperationPages& operator=(const TOperationPages&) = delete;
+
+  private:
+    TFormsController& m_owner;
+};
 
 TFormsController::TFormsController(TMainWindow& mainForm, TProgressWindow& progress,
                                    std::string settingsFile, std::string startFile)
@@ -472,11 +502,58 @@ void TFormsController::SetAllDefaults() {
 }
 
 void TFormsController::Connect() {
+    if (DeviceController && !LeaveModule(TLeaveReason::Reconnect)) {
+        return;
+    }
     SetConnected(DoConnect());
 }
 
-// The commands show the disconnected state even when releasing the module failed.
 void TFormsController::Disconnect() {
+    if (DeviceController && !LeaveModule(TLeaveReason::Disconnect)) {
+        return;
+    }
+    DisconnectAtClose();
+}
+
+bool TFormsController::ConfirmClose() {
+    return !DeviceController || LeaveModule(TLeaveReason::Exit);
+}
+
+int TFormsController::UnwrittenCount() const {
+    if (!DeviceController || m_commonPage == nullptr) {
+        return 0;
+    }
+    return DeviceController->KnownValues().UnwrittenCount(PagesSettings());
+}
+
+// The values are written as "Записать изменения" writes them; the connection ends only when
+// the module then holds every value of the pages.
+bool TFormsController::LeaveModule(TLeaveReason reason) {
+    if (IsExchangeRunning()) {
+        return false;
+    }
+    RecordStep("Правка");
+    const int count = UnwrittenCount();
+    if (count == 0) {
+        return true;
+    }
+    const TLeaveAnswer answer = AskLeaveUnwritten
+                                    ? AskLeaveUnwritten(count, reason)
+                                    : AskLeaveUnwrittenBox(&m_mainForm, count, reason);
+    if (answer == TLeaveAnswer::Stay) {
+        return false;
+    }
+    if (answer == TLeaveAnswer::LeaveWithoutWriting) {
+        m_log->WriteInfo("Значения, не записанные в модуль: " + std::to_string(count) +
+                         "; связь закрыта без записи");
+        return true;
+    }
+    WriteChanges();
+    return DeviceController && DeviceController->Completed() && UnwrittenCount() == 0;
+}
+
+// The commands show the disconnected state even when releasing the module failed.
+void TFormsController::DisconnectAtClose() {
     try {
         DoDisconnect();
     } catch (...) {
@@ -526,6 +603,15 @@ bool TFormsController::DoConnect(const std::optional<std::pair<std::string, int>
         return false;
     }
     const std::string portName = dialog.PortName();
+    // The connection this one replaces lets its module go first.
+    if (DeviceController || m_port) {
+        try {
+            DoDisconnect();
+        } catch (...) {
+            SetConnected(false);
+            throw;
+        }
+    }
     m_port = std::make_unique<TComPort>();
     // Whatever happens below, a connection that did not pass the version check is closed: a port
     // failing under the check, or under the release after it, leaves nothing open or locked.
@@ -903,7 +989,20 @@ void TFormsController::WriteChangesToDevice() {
     }
     const TModuleSettings module = DeviceController->KnownValues().Values();
     const TModuleSettings pages = PagesSettings();
+    const TOperationPages operationPages(*this, UnwrittenPageCaptions());
     RunOnConnection(false, [&] { DeviceController->WriteModule(pages, &module); });
+}
+
+std::vector<std::string> TFormsController::UnwrittenPageCaptions() const {
+    std::vector<std::string> captions;
+    const TModuleSettings pages = PagesSettings();
+    for (int n = 0; n <= kRelayCount; ++n) {
+        if (DeviceController && DeviceController->KnownValues().UnwrittenCount(pages, n) > 0) {
+            captions.push_back(n == 0 ? m_commonPage->Caption().toStdString()
+                                      : RelayPage(n)->Caption().toStdString());
+        }
+    }
+    return captions;
 }
 
 void TFormsController::RunComparison(TCompareWindow& window,
@@ -933,6 +1032,7 @@ void TFormsController::WriteChosen(TCompareWindow& window) {
         }
         const TModuleSettings module = DeviceController->KnownValues().Values();
         const TModuleSettings pages = PagesSettings();
+        const TOperationPages operationPages(*this, UnwrittenPageCaptions());
         RunOnConnection(false, [&] { DeviceController->WriteModule(pages, &module, &chosen); });
     });
     TModuleValueSet done;
@@ -1075,13 +1175,27 @@ void TFormsController::RunOnConnection(bool reading, TBody body) {
 }
 
 // A port that failed (a pulled cable) is closed at once; the commands show the disconnected
-// state, so that no later command runs into the same failure again.
+// state, so that no later command runs into the same failure again. The one message says where
+// the module and the pages stand: which pages went whole, which in part, which not at all.
 void TFormsController::LoseConnection(const std::exception& error, bool reading) {
     // The page the exchange was on: "Сравнить с модулем" and "Записать изменения" go through
     // every page while another one is shown.
-    const QString page = DeviceController && !DeviceController->OperationPage().empty()
-                             ? QString::fromStdString(DeviceController->OperationPage())
-                             : m_currentPage->Caption();
+    const std::string page = DeviceController && !DeviceController->OperationPage().empty()
+                                 ? DeviceController->OperationPage()
+                                 : m_currentPage->Caption().toStdString();
+    std::vector<std::string> finished;
+    if (DeviceController) {
+        finished = DeviceController->FinishedPages();
+    }
+    const auto done = [&finished](const std::string& caption) {
+        return std::find(finished.begin(), finished.end(), caption) != finished.end();
+    };
+    std::vector<std::string> untouched;
+    for (const std::string& caption : m_operationPages) {
+        if (!done(caption) && caption != page) {
+            untouched.push_back(caption);
+        }
+    }
     DeviceController.reset();
     try {
         ClosePort();
@@ -1090,12 +1204,37 @@ void TFormsController::LoseConnection(const std::exception& error, bool reading)
     }
     SetConnected(false);
     m_log->WriteError(error.what());
-    const auto* device = dynamic_cast<const EDeviceError*>(&error);
-    const QString reason = device != nullptr ? QString::fromStdString(DeviceErrorText(*device))
-                                             : QString::fromUtf8(error.what());
-    ReportError(QString::fromUtf8("Связь с модулем потеряна при %1 страницы \"%2\": %3. Порт "
-                                  "закрыт; проверьте кабель и подключитесь снова.")
-                    .arg(QString::fromUtf8(reading ? "чтении" : "записи"), page, reason));
+
+    std::string advice = "Проверьте кабель и подключитесь снова.";
+    std::string what = error.what();
+    if (const auto* device = dynamic_cast<const EDeviceError*>(&error)) {
+        const TDeviceErrorWords words = DeviceErrorWords(*device);
+        what = words.What;
+        if (!words.Advice.empty()) {
+            advice = words.Advice + ".";
+        }
+    }
+    std::string text = std::string("Связь с модулем потеряна при ") +
+                       (reading ? "чтении" : "записи") + " страницы \"" + page + "\": " + what +
+                       ". Порт закрыт.";
+    std::vector<std::string> where;
+    if (!finished.empty()) {
+        where.push_back((reading ? "Прочитаны: " : "Записаны: ") + JoinedPages(finished) + ".");
+    }
+    if (!done(page)) {
+        where.push_back((reading ? "Прочитана не полностью: " : "Записана не полностью: ") + page +
+                        ".");
+    }
+    if (!untouched.empty()) {
+        where.push_back((reading ? "Оставлены как были: " : "Не записаны: ") +
+                        JoinedPages(untouched) + ".");
+    }
+    std::string box = text + "\n";
+    for (const std::string& line : where) {
+        m_log->WriteError(line);
+        box += "\n" + line;
+    }
+    ReportError(QString::fromStdString(box + "\n\n" + advice));
 }
 
 template <typename TBody>
@@ -1176,6 +1315,7 @@ void TFormsController::ForEveryPage(bool reading, TPageStep step) {
             }
         }
     };
+    const TOperationPages operationPages(*this, PageCaptions(m_pages));
     KeepUsersPage([&] {
         if (DeviceController) {
             DeviceController->BeginOperation(reading ? "Чтение" : "Запись",

@@ -16,6 +16,7 @@
 #include "model/ModuleSettings.h"
 #include "model/SettingsHistory.h"
 #include "serial/SerialPortInfo.h"
+#include "shell/LeaveQuestion.h"
 #include "shell/MainCommands.h"
 
 class QPrintDialog;
@@ -82,6 +83,11 @@ class TFormsController : public IMainCommands {
     // Writes nothing when the settings are read-only.
     void SaveSettings() override;
     void DiscardSettings() override;
+    bool ConfirmClose() override;
+    void DisconnectAtClose() override;
+    // The values of the pages that differ from what the connection knows the module holds; 0
+    // without a connection.
+    int UnwrittenCount() const;
     // True between the locking and the unlocking of the controls around a module exchange.
     bool IsExchangeRunning() const override { return m_exchangeDepth > 0; }
 
@@ -114,6 +120,9 @@ class TFormsController : public IMainCommands {
     std::function<bool(TScanDialog& dialog)> RunScanDialog;
     // Answers the question before the module is renumbered; a message box unless set.
     std::function<TRenumberAnswer(int from, int to)> ConfirmRenumber;
+    // Asks what to do with values the module does not hold before the connection ends; a
+    // message box unless set.
+    std::function<TLeaveAnswer(int count, TLeaveReason reason)> AskLeaveUnwritten;
     // Runs the print dialog of "Печать…"; true prints. exec() unless set.
     std::function<bool(QPrintDialog& dialog)> RunPrintDialog;
     // Where the module's settings are kept before the first write of each connection.
@@ -156,6 +165,9 @@ class TFormsController : public IMainCommands {
     // The connect dialog, with the port and number of a module found by a scan when given.
     bool DoConnect(const std::optional<std::pair<std::string, int>>& found = std::nullopt);
     void DoDisconnect();
+    // Before the connection ends with unwritten values: asks, and writes them when the user
+    // chooses so. False when the connection must stay (the user's choice, or a failed write).
+    bool LeaveModule(TLeaveReason reason);
     void ReportPortNotOpened(const std::string& portName, const std::exception_ptr& error);
     void ReportFailedVersionCheck(int moduleNumber, const TConnectResult& result);
     void ClosePort();
@@ -193,6 +205,12 @@ class TFormsController : public IMainCommands {
     template <typename TBody>
     void RunOnConnection(bool reading, TBody body);
     void LoseConnection(const std::exception& error, bool reading);
+    // The pages an operation of several pages goes through, in its order, while it runs: what a
+    // lost line names as not reached.
+    class TOperationPages;
+    std::vector<std::string> m_operationPages;
+    // The pages with values that differ from the module's known ones.
+    std::vector<std::string> UnwrittenPageCaptions() const;
     // What the pages hold, as module settings.
     TModuleSettings PagesSettings() const;
     void ShowPagesSettings(const TModuleSettings& settings);

@@ -46,4 +46,9 @@ class IMainCommands {
     virtual void SaveSettings() {}
     // The user chose to close without saving: nothing is written at the end.
     virtual void DiscardSettings() {}
+    // Asked before the window closes at the user's request: false keeps it open (values the
+    // module does not hold, and the user chose to stay or their write failed).
+    virtual bool ConfirmClose() { return true; }
+    // The connection ends with the window; the user was asked by ConfirmClose already.
+    virtual void DisconnectAtClose() { Disconnect(); }
 };

@@ -35,6 +35,11 @@ void TMainWindow::closeEvent(QCloseEvent* event) {
         event->ignore();
         return;
     }
+    // The end of the session and SIGTERM close unattended: nobody is there to answer.
+    if (!m_closingUnattended && Controller != nullptr && !Controller->ConfirmClose()) {
+        event->ignore();
+        return;
+    }
     if (!SaveSettingsForClose()) {
         event->ignore();
         return;

@@ -370,7 +370,7 @@ void TMainWindow::FollowNewLogLine(const QModelIndex& node) {
 }
 
 void TMainWindow::DisconnectAtClose() {
-    RunController([](IMainCommands& c) { c.Disconnect(); });
+    RunController([](IMainCommands& c) { c.DisconnectAtClose(); });
 }
 
 void TMainWindow::UndoStep() {

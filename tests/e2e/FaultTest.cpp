@@ -133,6 +133,14 @@ TEST_F(ToolTest, APulledCableEndsTheConnectionWithOneBox) {
     EXPECT_TRUE(m_reportedErrors[0].contains(QString::fromUtf8("не удалось")))
         << m_reportedErrors[0].toStdString();
     EXPECT_FALSE(m_reportedErrors[0].contains("Unable")) << m_reportedErrors[0].toStdString();
+    // Where the module stands, page by page, and the advice once.
+    for (const char* line : {"\nЗаписаны: Общие, Реле 1.\n", "\nЗаписана не полностью: Реле 2.\n",
+                             "\nНе записаны: Реле 3, Реле 4, Реле 5.\n"}) {
+        EXPECT_TRUE(m_reportedErrors[0].contains(QString::fromUtf8(line)))
+            << line << " in " << m_reportedErrors[0].toStdString();
+    }
+    EXPECT_EQ(m_reportedErrors[0].count(QString::fromUtf8("подключитесь снова")), 1)
+        << m_reportedErrors[0].toStdString();
     EXPECT_FALSE(m_controller->IsConnected());
     EXPECT_EQ(m_main->StatusText(1), QString::fromUtf8("Нет связи"));
     EXPECT_EQ(m_main->StatusText(2), QString());
@@ -157,6 +165,41 @@ TEST_F(ToolTest, APulledCableDuringACompareNamesThePageBeingRead) {
         QString::fromUtf8("Связь с модулем потеряна при чтении страницы \"Реле 2\"")))
         << m_reportedErrors[0].toStdString();
     EXPECT_FALSE(m_controller->IsConnected());
+}
+
+// The line lost in the middle of "Читать всё": the box says which pages hold the module's values
+// and which kept their own, and the pages show exactly that.
+TEST_F(ToolTest, APulledCableDuringReadAllSaysWhichPagesWereRead) {
+    const TModuleState module = PatternedState(10, 4);
+    // The version check, the object number, the durations, relay 1 whole and five reads of relay 2.
+    StartModule(module, {}, false, 1 + 2 + TDeviceController::kRelayReadCommands - 1 + 5);
+    StartTool();
+    const TModuleState before = PatternedState(10, 7);
+    SetPages(*m_controller, before);
+    ConnectToModule();
+
+    Run(&TMainWindow::ReadAllPages);
+
+    ASSERT_EQ(m_reportedErrors.size(), 1u);
+    const QString box = m_reportedErrors[0];
+    EXPECT_TRUE(box.startsWith(
+        QString::fromUtf8("Связь с модулем потеряна при чтении страницы \"Реле 2\"")))
+        << box.toStdString();
+    for (const char* line : {"\nПрочитаны: Общие, Реле 1.\n", "\nПрочитана не полностью: Реле 2.\n",
+                             "\nОставлены как были: Реле 3, Реле 4, Реле 5.\n"}) {
+        EXPECT_TRUE(box.contains(QString::fromUtf8(line))) << line << " in " << box.toStdString();
+    }
+    EXPECT_EQ(box.count(QString::fromUtf8("подключитесь снова")), 1) << box.toStdString();
+    const TModuleState pages = PagesState(*m_controller);
+    EXPECT_EQ(pages.Relays[0], module.Relays[0]);
+    for (std::size_t r = 2; r < 5; ++r) {
+        EXPECT_EQ(pages.Relays[r].ZoneRow(zeAlarm), before.Relays[r].ZoneRow(zeAlarm)) << r;
+    }
+    // Without a connection nothing is known of the module, so nothing is marked as unwritten.
+    for (int n = 1; n <= kRelayCount; ++n) {
+        EXPECT_EQ(m_controller->RelayPage(n)->UnwrittenCount(), 0) << n;
+    }
+    EXPECT_EQ(m_main->UnwrittenPanel->text(), QString());
 }
 
 TEST_F(ToolTest, AnAnswerThatIsNoNumberEndsTheReadWithAnErrorBox) {

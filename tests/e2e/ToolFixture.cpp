@@ -63,6 +63,10 @@ void ToolTest::StartTool() {
         m_renumberQuestions.push_back({from, to});
         return m_renumberAnswer;
     };
+    m_controller->AskLeaveUnwritten = [this](int count, TLeaveReason reason) {
+        m_leaveQuestions.push_back({count, reason});
+        return m_leaveAnswer;
+    };
     m_controller->RunErrorWindow = [this](TErrorListWindow& window) {
         std::vector<std::string> rows;
         for (int row = 0; row < window.ErrorTable->rowCount(); ++row) {

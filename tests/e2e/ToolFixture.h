@@ -63,6 +63,10 @@ class ToolTest : public ::testing::Test {
     // The questions before a renumbering write, as (from, to), and the answer they get.
     std::vector<std::pair<int, int>> m_renumberQuestions;
     TRenumberAnswer m_renumberAnswer = TRenumberAnswer::Renumber;
+    // The questions before a connection with unwritten values ends, as (count, reason), and the
+    // answer they get.
+    std::vector<std::pair<int, TLeaveReason>> m_leaveQuestions;
+    TLeaveAnswer m_leaveAnswer = TLeaveAnswer::LeaveWithoutWriting;
 
   private:
     std::filesystem::path m_dir;

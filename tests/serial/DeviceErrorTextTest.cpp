@@ -45,6 +45,18 @@ TEST(DeviceErrorTextTest, SaysWhatFailedWhyAndTheFixInRussian) {
     EXPECT_EQ(DeviceReasonText(0), "");
 }
 
+// A message that tells its own story between the cause and the fix gets them apart.
+TEST(DeviceErrorTextTest, WordsPartWhatHappenedFromTheFix) {
+    const TDeviceErrorWords lost = DeviceErrorWords(EDeviceError("x", errWritePort, EIO));
+    EXPECT_EQ(lost.What,
+              "не удалось передать данные в порт: устройство пропало: кабель или USB-адаптер "
+              "отключён");
+    EXPECT_EQ(lost.Advice, "Подключите его и подключитесь снова");
+    const TDeviceErrorWords plain = DeviceErrorWords(EDeviceError("x", errUpdateCommState, 0));
+    EXPECT_EQ(plain.What, "не удалось настроить порт");
+    EXPECT_EQ(plain.Advice, "");
+}
+
 // The driver's English messages, their misspelling included, stay in the log; what a user reads
 // is Russian for every code of the catalogue.
 TEST(DeviceErrorTextTest, NoCodeShowsTheDriversEnglish) {
