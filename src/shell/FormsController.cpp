@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <QDateTime>
+#include <QFileDialog>
 #include <QGridLayout>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -108,9 +109,19 @@ const char kConnectSection[] = "FormConnect";
 // The main window's section, and the folder its file dialogs last used.
 const char kMainSection[] = "FormMain";
 const char kFileFolderKey[] = "FileFolder";
+const char kBackupFolderKey[] = "BackupFolder";
 // "RecentFile1" is the newest of the recent files.
 std::string RecentFileKey(std::size_t number) {
     return "RecentFile" + std::to_string(number);
+}
+
+std::optional<std::string> ChooseFolderBox(QWidget* parent, const std::string& current) {
+    const QString chosen = QFileDialog::getExistingDirectory(
+        parent, QString::fromUtf8("Папка резервных копий"), QString::fromStdString(current));
+    if (chosen.isEmpty()) {
+        return std::nullopt;
+    }
+    return chosen.toStdString();
 }
 
 std::vector<std::string> PageCaptions(const std::vector<TPageBase*>& pages) {
@@ -347,6 +358,12 @@ void TFormsController::LoadStartFile() {
     LoadPages(ini, m_pages);
     m_mainForm.SetFileFolder(
         QString::fromStdString(ini.ReadString(kMainSection, kFileFolderKey, "")));
+    // A folder the user chose is kept; otherwise the default follows the environment.
+    if (const std::string backups = ini.ReadString(kMainSection, kBackupFolderKey, "");
+        !backups.empty()) {
+        BackupFolder = backups;
+        m_backupFolderChosen = true;
+    }
     for (std::size_t n = 1; n <= kRecentFileCount; ++n) {
         const std::string file = ini.ReadString(kMainSection, RecentFileKey(n), "");
         if (!file.empty() &&
@@ -398,6 +415,9 @@ void TFormsController::SaveSettings() {
             page->SaveToIni(*ini);
         }
         ini->WriteString(kMainSection, kFileFolderKey, m_mainForm.FileFolder().toStdString());
+        if (m_backupFolderChosen) {
+            ini->WriteString(kMainSection, kBackupFolderKey, BackupFolder.string());
+        }
         for (std::size_t n = 1; n <= kRecentFileCount; ++n) {
             // A slot the list no longer fills is emptied, so that no old name comes back.
             if (n <= m_recentFiles.size()) {
@@ -956,8 +976,7 @@ bool TFormsController::BackUpBeforeWrite() {
     try {
         store.CheckWritable();
     } catch (const std::runtime_error& error) {
-        ReportError(QString::fromUtf8(error.what()) + refused);
-        return false;
+        return WriteWithoutBackup(error);
     }
     if (!ReadUnknownAside()) {
         // The user's cancel says enough; a read that failed is listed in the error window too.
@@ -974,11 +993,52 @@ bool TFormsController::BackUpBeforeWrite() {
             DeviceController->VersionAnswer(), std::chrono::system_clock::now());
         m_log->WriteInfo("Резервная копия модуля: " + path.string());
     } catch (const std::runtime_error& error) {
-        ReportError(QString::fromUtf8(error.what()) + refused);
-        return false;
+        return WriteWithoutBackup(error);
     }
     m_backedUp = true;
     return true;
+}
+
+// On site the installer may have no other folder at hand: the write can go on without a copy, at
+// the user's word only, and the log keeps that it did.
+bool TFormsController::WriteWithoutBackup(const std::runtime_error& error) {
+    std::string reason = error.what();
+    const std::string prefix = "Резервная копия не сохранена: ";
+    if (reason.rfind(prefix, 0) == 0) {
+        reason.erase(0, prefix.size());
+    }
+    const std::string folder = BackupFolder.string();
+    m_log->WriteError("Резервная копия модуля не сохранена в папку " + folder + ": " + reason);
+    const std::string question =
+        "Резервную копию модуля не удалось сохранить в папку " + folder + ": " + reason +
+        "\n\nЗаписать в модуль без резервной копии? Другую папку для копий можно выбрать "
+        "командой «Настройки → Папка резервных копий…».";
+    const bool write =
+        AskWriteWithoutBackup
+            ? AskWriteWithoutBackup(question)
+            : AskGoOrStay(&m_mainForm, QMessageBox::Warning, QString::fromStdString(question),
+                          QString::fromUtf8("Записать без резервной копии"),
+                          QString::fromUtf8("Отмена"));
+    if (!write) {
+        m_log->WriteInfo("Запись не выполнена: нет резервной копии");
+        return false;
+    }
+    m_log->WriteError("Запись без резервной копии модуля");
+    // The module changes from here on: a later copy would not hold it as it was.
+    m_backedUp = true;
+    return true;
+}
+
+void TFormsController::ChooseBackupFolder() {
+    const std::optional<std::string> chosen =
+        ChooseFolder ? ChooseFolder(BackupFolder.string())
+                     : ChooseFolderBox(&m_mainForm, BackupFolder.string());
+    if (!chosen || chosen->empty()) {
+        return;
+    }
+    BackupFolder = *chosen;
+    m_backupFolderChosen = true;
+    m_log->WriteInfo("Папка резервных копий: " + BackupFolder.string());
 }
 
 // The module's values are a copy: the write teaches the connection what it acknowledged while it

@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -127,6 +128,12 @@ class TFormsController : public IMainCommands {
     std::function<bool(QPrintDialog& dialog)> RunPrintDialog;
     // Where the module's settings are kept before the first write of each connection.
     std::filesystem::path BackupFolder;
+    // "Настройки → Папка резервных копий…": another folder for the copies, kept in current.ini.
+    void ChooseBackupFolder() override;
+    // Asks whether to write when no copy could be made; a message box unless set.
+    std::function<bool(const std::string& question)> AskWriteWithoutBackup;
+    // Chooses a folder, starting at the given one; a folder dialog unless set.
+    std::function<std::optional<std::string>(const std::string& current)> ChooseFolder;
     // How "Загрузить" tells of pages the file did not hold, and lists the values the pages
     // replaced; a message box and a list window unless set.
     std::function<void(const std::string& text)> ShowLoadNote;
@@ -235,6 +242,10 @@ class TFormsController : public IMainCommands {
     // known values where the module was read whole, else after reading it aside. False, with the
     // reason told, when no copy was made: the write must then send nothing.
     bool BackUpBeforeWrite();
+    // A copy that cannot be made: asks whether to write without one; true writes.
+    bool WriteWithoutBackup(const std::runtime_error& error);
+    // The backups folder was chosen by the user, and is kept in the settings file.
+    bool m_backupFolderChosen = false;
     bool m_backedUp = false;
 
     // What the report says of where the pages' values came from: the last whole read of the

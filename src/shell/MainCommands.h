@@ -39,6 +39,8 @@ class IMainCommands {
     // Copies the shown relay's duration and reactions to relays the user chooses, as one step.
     virtual void CopyRelay() {}
     virtual void Redo() {}
+    // Lets the user choose the folder of the module copies taken before writes.
+    virtual void ChooseBackupFolder() {}
     // True while a read or write talks to the module; closing must wait for its end.
     virtual bool IsExchangeRunning() const { return false; }
     // Saves the pages to the settings file kept between runs; the main window calls it when it is

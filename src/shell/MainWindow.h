@@ -86,6 +86,7 @@ class TMainWindow : public QMainWindow, public IToolStateView {
     QAction* CopyRelayAction;
     QAction* PageDefaultsAction;
     QAction* AllDefaultsAction;
+    QAction* BackupFolderAction;
     QAction* AboutAction;
     // The checkable items of the hidden "Отладка" menu.
     QAction* ShowInWindowAction;
@@ -179,6 +180,7 @@ class TMainWindow : public QMainWindow, public IToolStateView {
     void LoadFromFile();
     void SetPageDefaults();
     void SetAllDefaults();
+    void ChooseBackupFolder();
     void Exit();
     void ShowAbout();
     void ClearLog();

@@ -88,6 +88,9 @@ const TMainCommand kMainCommands[] = {
      TCommandIcon::Default, &TMainWindow::SetPageDefaults, TCommandState::Always, true, false},
     {&TMainWindow::AllDefaultsAction, &TMainWindow::SettingsMenu, "По умолчанию &все", nullptr, "",
      TCommandIcon::DefaultAll, &TMainWindow::SetAllDefaults, TCommandState::Always, false, false},
+    {&TMainWindow::BackupFolderAction, &TMainWindow::SettingsMenu, "&Папка резервных копий…",
+     nullptr, "", std::nullopt, &TMainWindow::ChooseBackupFolder, TCommandState::Always, true,
+     false},
     {&TMainWindow::AboutAction, &TMainWindow::HelpMenu, "&О программе", nullptr, "F1",
      TCommandIcon::About, &TMainWindow::ShowAbout, TCommandState::Always, false, false},
 };
@@ -337,6 +340,10 @@ void TMainWindow::SetPageDefaults() {
 
 void TMainWindow::SetAllDefaults() {
     RunController([](IMainCommands& c) { c.SetAllDefaults(); });
+}
+
+void TMainWindow::ChooseBackupFolder() {
+    RunController([](IMainCommands& c) { c.ChooseBackupFolder(); });
 }
 
 void TMainWindow::Exit() {

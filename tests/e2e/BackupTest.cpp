@@ -114,29 +114,16 @@ TEST_F(BackupTest, AModuleReadWholeIsBackedUpWithoutACommandAndOncePerConnection
     EXPECT_TRUE(m_reportedErrors.empty());
 }
 
-struct TRefusal {
-    const char* Name;
-    bool FolderUnderAFile;
-    TModuleFaults Faults;
-    const char* Reason;
-};
-
-class RefusedBackupTest : public BackupTest, public ::testing::WithParamInterface<TRefusal> {};
-
-// No copy, no write: a folder that takes no file and a module that cannot be read whole both stop
-// the write before its first command, and the box says why.
-TEST_P(RefusedBackupTest, StopsTheWriteBeforeItsFirstCommand) {
-    StartModule(PatternedState(10, 4), GetParam().Faults);
+// A module that cannot be read whole gives no copy: the write stops before its first command, and
+// the box says why.
+TEST_F(BackupTest, AModuleNotReadWholeStopsTheWriteBeforeItsFirstCommand) {
+    StartModule(PatternedState(10, 4), Ignoring("A"));
     StartTool();
-    if (GetParam().FolderUnderAFile) {
-        std::ofstream(Dir() / "file.txt") << "x";
-        m_controller->BackupFolder = Dir() / "file.txt" / "backups";
-    }
     ConnectToModule();
     Run(&TMainWindow::WriteAllPages);
 
     ASSERT_EQ(m_reportedErrors.size(), 1u);
-    EXPECT_TRUE(m_reportedErrors[0].contains(QString::fromUtf8(GetParam().Reason)))
+    EXPECT_TRUE(m_reportedErrors[0].contains(QString::fromUtf8("модуль прочитан не полностью")))
         << m_reportedErrors[0].toStdString();
     EXPECT_TRUE(m_reportedErrors[0].endsWith(QString::fromUtf8("Запись не выполнена.")))
         << m_reportedErrors[0].toStdString();
@@ -148,12 +135,63 @@ TEST_P(RefusedBackupTest, StopsTheWriteBeforeItsFirstCommand) {
     EXPECT_TRUE(m_controller->IsConnected());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Refusals, RefusedBackupTest,
-    ::testing::Values(TRefusal{"FolderUnderAFile", true, {}, "Резервная копия не сохранена: "},
-                      TRefusal{"UnreadableRows", false, Ignoring("A"),
-                               "модуль прочитан не полностью"}),
-    [](const auto& info) { return std::string(info.param.Name); });
+// A folder that takes no copy (here a file stands where a folder of its path should be) is named
+// with the reason, in the question and the log; the write goes out only at the user's word.
+TEST_F(BackupTest, AFolderThatTakesNoCopyAsksWhetherToWriteWithoutOne) {
+    for (const bool write : {false, true}) {
+        SCOPED_TRACE(write ? "Записать без резервной копии" : "Отмена");
+        TearDown();
+        SetUp();
+        m_backupQuestions.clear();
+        StartModule(PatternedState(10, 4));
+        StartTool();
+        std::ofstream(Dir() / "file.txt") << "x";
+        const std::filesystem::path folder = Dir() / "file.txt" / "backups";
+        m_controller->BackupFolder = folder;
+        const TModuleState pages = PatternedState(10, 6);
+        SetPages(*m_controller, pages);
+        ConnectToModule();
+        m_writeWithoutBackup = write;
+        Run(&TMainWindow::WriteAllPages);
+
+        ASSERT_EQ(m_backupQuestions.size(), 1u);
+        const std::string& question = m_backupQuestions[0];
+        EXPECT_NE(question.find(folder.string() + ": часть пути не является папкой"),
+                  std::string::npos)
+            << question;
+        EXPECT_TRUE(m_reportedErrors.empty());
+        EXPECT_TRUE(LogLines().join("\n").contains(QString::fromStdString(folder.string())));
+        EXPECT_EQ(m_module->Snapshot(), write ? pages : PatternedState(10, 4));
+        EXPECT_TRUE(m_controller->IsConnected());
+        // Once chosen, the connection's later writes do not ask again.
+        Run(&TMainWindow::WriteAllPages);
+        EXPECT_EQ(m_backupQuestions.size(), write ? 1u : 2u);
+    }
+}
+
+// The folder chosen in "Настройки" takes the copies, and is kept in current.ini for the next run.
+TEST_F(BackupTest, TheChosenBackupFolderIsUsedAndKept) {
+    StartModule(PatternedState(10, 4));
+    StartTool();
+    const std::filesystem::path chosen = Dir() / "site-copies";
+    std::filesystem::create_directory(chosen);
+    m_controller->ChooseFolder = [&](const std::string& current) {
+        EXPECT_EQ(current, BackupDir().string());
+        return std::optional<std::string>(chosen.string());
+    };
+    Run(&TMainWindow::ChooseBackupFolder);
+    ConnectToModule();
+    SetPages(*m_controller, PatternedState(10, 6));
+    Run(&TMainWindow::WriteAllPages);
+    EXPECT_EQ(TBackupStore(chosen).List().size(), 1u);
+    EXPECT_TRUE(Backups().empty());
+    m_controller->DisconnectAtClose();
+    m_controller->Shutdown();
+
+    m_controller.reset();
+    m_controller = std::make_unique<TFormsController>(*m_main, *m_progress, SettingsFile());
+    EXPECT_EQ(m_controller->BackupFolder, chosen);
+}
 
 // "Резервные копии…" lists the copies with how far each is from the pages, and loads the chosen
 // one as one step that undo takes back.

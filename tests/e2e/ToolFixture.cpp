@@ -67,6 +67,10 @@ void ToolTest::StartTool() {
         m_leaveQuestions.push_back({count, reason});
         return m_leaveAnswer;
     };
+    m_controller->AskWriteWithoutBackup = [this](const std::string& question) {
+        m_backupQuestions.push_back(question);
+        return m_writeWithoutBackup;
+    };
     m_controller->RunErrorWindow = [this](TErrorListWindow& window) {
         std::vector<std::string> rows;
         for (int row = 0; row < window.ErrorTable->rowCount(); ++row) {

@@ -67,6 +67,9 @@ class ToolTest : public ::testing::Test {
     // answer they get.
     std::vector<std::pair<int, TLeaveReason>> m_leaveQuestions;
     TLeaveAnswer m_leaveAnswer = TLeaveAnswer::LeaveWithoutWriting;
+    // The questions whether to write without a backup, and their answer.
+    std::vector<std::string> m_backupQuestions;
+    bool m_writeWithoutBackup = false;
 
   private:
     std::filesystem::path m_dir;
