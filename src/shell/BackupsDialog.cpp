@@ -9,13 +9,23 @@
 
 namespace {
 
-enum TColumn : int { kObjectColumn, kVersionColumn, kTimeColumn, kDifferencesColumn };
-constexpr int kColumnCount = 4;
+// Where a copy came from follows what tells a person which copy to load; the settings file, the
+// longest, is last and takes the room left.
+enum TColumn : int {
+    kObjectColumn,
+    kVersionColumn,
+    kTimeColumn,
+    kDifferencesColumn,
+    kPortColumn,
+    kAdapterColumn,
+    kSettingsFileColumn
+};
+constexpr int kColumnCount = 7;
 
 // The index of a row's copy, kept on the row's first cell.
 constexpr int kIndexRole = Qt::UserRole;
 
-constexpr QSize kDefaultSize(600, 380);
+constexpr QSize kDefaultSize(780, 380);
 
 // A copy's name holds "VER-08.03" for the module's "VER 08.03": its blank became a "-".
 QString VersionText(const std::string& versionPart) {
@@ -65,7 +75,9 @@ TBackupsDialog::TBackupsDialog(QWidget* parent)
     BackupTable->setColumnCount(kColumnCount);
     BackupTable->setHeaderLabels({QString::fromUtf8("Объект"), QString::fromUtf8("Версия"),
                                   QString::fromUtf8("Дата и время"),
-                                  QString::fromUtf8("Отличий от страниц")});
+                                  QString::fromUtf8("Отличий от страниц"),
+                                  QString::fromUtf8("Порт"), QString::fromUtf8("Адаптер"),
+                                  QString::fromUtf8("Файл настроек")});
     BackupTable->setRootIsDecorated(false);
     BackupTable->setItemsExpandable(false);
     BackupTable->setUniformRowHeights(true);
@@ -74,6 +86,8 @@ TBackupsDialog::TBackupsDialog(QWidget* parent)
     BackupTable->setSelectionBehavior(QAbstractItemView::SelectRows);
     BackupTable->setEditTriggers(QAbstractItemView::NoEditTriggers);
     BackupTable->header()->setSectionResizeMode(QHeaderView::Interactive);
+    // A long path keeps its file's name in sight.
+    BackupTable->setTextElideMode(Qt::ElideMiddle);
     // Enter loads the row; without the filter the view passes it on to the default button.
     BackupTable->installEventFilter(this);
     connect(BackupTable, &QTreeWidget::itemSelectionChanged, this,
@@ -155,6 +169,11 @@ void TBackupsDialog::AddRow(const TBackupRow& row, int index) {
     item->setText(kVersionColumn, VersionText(row.Entry.Version));
     item->setText(kTimeColumn, QString::fromStdString(row.Entry.Time));
     item->setText(kDifferencesColumn, DifferencesText(row.DifferingValues));
+    // Empty for a copy of an older tool, or where the save did not know it.
+    const TBackupOrigin& origin = row.Entry.Origin;
+    item->setText(kPortColumn, QString::fromStdString(origin.Port));
+    item->setText(kAdapterColumn, QString::fromStdString(origin.AdapterSerial));
+    item->setText(kSettingsFileColumn, QString::fromStdString(origin.SettingsFile));
     if (!row.DifferingValues.has_value()) {
         item->setForeground(kDifferencesColumn, QBrush(Qt::darkRed));
     }

@@ -1,5 +1,6 @@
 // The backups window: the copies of the module's settings saved before its first write, newest
-// first, with how far each is from the pages, so that the installer loads one back onto them.
+// first, with how far each is from the pages and where each came from (port, adapter, settings
+// file), so that the installer loads the right site's copy back onto them.
 #pragma once
 
 #include <QDialog>

@@ -16,20 +16,27 @@
 
 namespace {
 
-enum TColumn : int { kObject, kVersion, kTime, kDifferences };
+enum TColumn : int { kObject, kVersion, kTime, kDifferences, kPort, kAdapter, kSettingsFile };
 
 const char kFolder[] = "/home/installer/.local/share/tarnel-config/backups";
 
-// Newest first, as the store lists them: one copy the pages match, one that cannot be read, and
-// a version whose name holds a "-" of its own.
+// Newest first, as the store lists them: two copies of number 10 from two sites' adapters, one the
+// pages match; one that cannot be read, and a version whose name holds a "-" of its own, both of
+// an older tool that recorded no origin.
 std::vector<TBackupRow> Rows() {
     const std::filesystem::path folder = kFolder;
     return {
-        {{folder / "obj10_VER-08.03_2026-12-10T18-05-12.txt", 10, "VER-08.03",
-          "2026-12-10 18:05:12"},
+        {{folder / "obj10_VER-08.03_2026-12-10T18-05-12.txt",
+          10,
+          "VER-08.03",
+          "2026-12-10 18:05:12",
+          {"ttyUSB0", "A50285BI", "/home/installer/Объекты/Северная 10.txt"}},
          3},
-        {{folder / "obj10_VER-08.03_2026-12-10T17-40-00.txt", 10, "VER-08.03",
-          "2026-12-10 17:40:00"},
+        {{folder / "obj10_VER-08.03_2026-12-10T17-40-00.txt",
+          10,
+          "VER-08.03",
+          "2026-12-10 17:40:00",
+          {"/dev/ttyUSB1", "FT9XQ2LM", ""}},
          0},
         {{folder / "obj7_VER-08.00_2026-11-02T09-15-31.txt", 7, "VER-08.00", "2026-11-02 09:15:31"},
          std::nullopt},
@@ -57,9 +64,10 @@ class BackupsDialogTest : public testing::Test {
     TBackupsDialog dialog;
 };
 
-TEST_F(BackupsDialogTest, ListsEachCopyWithItsObjectVersionTimeAndDifferences) {
+TEST_F(BackupsDialogTest, ListsEachCopyWithItsObjectVersionTimeDifferencesAndOrigin) {
     EXPECT_EQ(dialog.windowTitle(), QString::fromUtf8("Резервные копии"));
-    const QStringList headings = {"Объект", "Версия", "Дата и время", "Отличий от страниц"};
+    const QStringList headings = {"Объект", "Версия",  "Дата и время", "Отличий от страниц",
+                                  "Порт",   "Адаптер", "Файл настроек"};
     ASSERT_EQ(dialog.BackupTable->columnCount(), headings.size());
     for (int column = 0; column < headings.size(); ++column) {
         EXPECT_EQ(dialog.BackupTable->headerItem()->text(column), headings[column]);
@@ -70,11 +78,15 @@ TEST_F(BackupsDialogTest, ListsEachCopyWithItsObjectVersionTimeAndDifferences) {
         const char* Version;
         const char* Time;
         const char* Differences;
+        const char* Port;
+        const char* Adapter;
+        const char* SettingsFile;
     } rows[] = {
-        {"10", "VER 08.03", "2026-12-10 18:05:12", "3"},
-        {"10", "VER 08.03", "2026-12-10 17:40:00", "нет"},
-        {"7", "VER 08.00", "2026-11-02 09:15:31", "не читается"},
-        {"5", "VER 08.03-RC", "2026-10-01 08:00:00", "12"},
+        {"10", "VER 08.03", "2026-12-10 18:05:12", "3", "ttyUSB0", "A50285BI",
+         "/home/installer/Объекты/Северная 10.txt"},
+        {"10", "VER 08.03", "2026-12-10 17:40:00", "нет", "/dev/ttyUSB1", "FT9XQ2LM", ""},
+        {"7", "VER 08.00", "2026-11-02 09:15:31", "не читается", "", "", ""},
+        {"5", "VER 08.03-RC", "2026-10-01 08:00:00", "12", "", "", ""},
     };
     ASSERT_EQ(dialog.BackupTable->topLevelItemCount(), std::size(rows));
     for (int n = 0; n < static_cast<int>(std::size(rows)); ++n) {
@@ -84,9 +96,14 @@ TEST_F(BackupsDialogTest, ListsEachCopyWithItsObjectVersionTimeAndDifferences) {
         EXPECT_EQ(item->text(kVersion), QString::fromUtf8(rows[n].Version));
         EXPECT_EQ(item->text(kTime), QString::fromUtf8(rows[n].Time));
         EXPECT_EQ(item->text(kDifferences), QString::fromUtf8(rows[n].Differences));
+        EXPECT_EQ(item->text(kPort), QString::fromUtf8(rows[n].Port));
+        EXPECT_EQ(item->text(kAdapter), QString::fromUtf8(rows[n].Adapter));
+        EXPECT_EQ(item->text(kSettingsFile), QString::fromUtf8(rows[n].SettingsFile));
         // The file the row stands for, whichever cell the pointer rests on.
-        EXPECT_EQ(item->toolTip(kObject), QString::fromStdString(Rows()[n].Entry.Path.string()));
-        EXPECT_EQ(item->toolTip(kDifferences), item->toolTip(kObject));
+        for (int column = kObject; column <= kSettingsFile; ++column) {
+            EXPECT_EQ(item->toolTip(column), QString::fromStdString(Rows()[n].Entry.Path.string()))
+                << column;
+        }
     }
     EXPECT_EQ(dialog.CountLabel->text(), QString::fromUtf8("Копий: 4"));
     EXPECT_EQ(dialog.FolderLabel->text(),
