@@ -159,7 +159,7 @@ TPageBase::TPageBase(QWidget* parent, const QString& sectionName) : QWidget(pare
     ScrollArea->setFrameShape(QFrame::NoFrame);
     ScrollArea->setWidgetResizable(true);
     // The box scrolls to the control that has the focus; a focus stop of its own would show
-    // nothing, so Tab goes from the log's controls straight to the page's first control.
+    // nothing, so Tab goes from the page tree straight to the page's first control.
     ScrollArea->setFocusPolicy(Qt::NoFocus);
     auto* content = new QWidget(ScrollArea);
     content->setAutoFillBackground(false);
