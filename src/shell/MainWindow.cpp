@@ -7,7 +7,9 @@
 #include <QHBoxLayout>
 #include <QMenuBar>
 #include <QScreen>
+#include <QTimer>
 #include <QVBoxLayout>
+#include <utility>
 
 #include "widgets/IconRoomDelegate.h"
 
@@ -53,6 +55,23 @@ QString SpokenStatus(const TStatusPanelKind& kind, const QString& text) {
     }
     return name + ": " + text;
 }
+
+// The pane that hosts the pages, which tells when a widget joins it.
+class TPagePane : public QWidget {
+  public:
+    explicit TPagePane(std::function<void()> childAdded) : m_childAdded(std::move(childAdded)) {}
+
+  protected:
+    void childEvent(QChildEvent* event) override {
+        QWidget::childEvent(event);
+        if (event->added() && event->child()->isWidgetType()) {
+            m_childAdded();
+        }
+    }
+
+  private:
+    std::function<void()> m_childAdded;
+};
 
 std::optional<QString> ExecFileDialog(QFileDialog* dialog) {
     if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty()) {
@@ -161,7 +180,16 @@ void TMainWindow::CreateLayout() {
     connect(PageTree, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& at) { ShowTreeMenu(at); });
 
-    m_pagePane = new QWidget;
+    // A page is built after it joined the pane, so its controls are ordered once it is done.
+    m_pagePane = new TPagePane([this] {
+        if (!m_tabStopsPending) {
+            m_tabStopsPending = true;
+            QTimer::singleShot(0, this, [this] {
+                m_tabStopsPending = false;
+                OrderTabStops();
+            });
+        }
+    });
     m_pagePane->setObjectName("PagePane");
     m_pagePane->setAccessibleName(QString::fromUtf8("Страница"));
     // Undo and redo on the pages' context menu too; the grids keep their right button.
@@ -206,6 +234,23 @@ void TMainWindow::CreateLayout() {
     LogSplitter->addWidget(lower);
     LogSplitter->setStretchFactor(0, 1);
     LogSplitter->setStretchFactor(1, 0);
+}
+
+void TMainWindow::OrderTabStops() {
+    // A widget joins the tab chain at its end, so the pages' controls, made after the log's, would
+    // follow them; the log and its controls go back behind the last of the pages'.
+    QWidget* lastOfPages = nullptr;
+    for (QWidget* stop = nextInFocusChain(); stop != this; stop = stop->nextInFocusChain()) {
+        if (stop->focusPolicy() != Qt::NoFocus && m_pagePane->isAncestorOf(stop)) {
+            lastOfPages = stop;
+        }
+    }
+    if (lastOfPages == nullptr) {
+        return;
+    }
+    QWidget::setTabOrder(lastOfPages, ExchangeLog);
+    QWidget::setTabOrder(ExchangeLog, ClearLogButton);
+    QWidget::setTabOrder(ClearLogButton, ScrollLogBox);
 }
 
 void TMainWindow::CreateStatusBar() {
@@ -344,6 +389,7 @@ void TMainWindow::SetFileFolder(const QString& folder) {
 
 void TMainWindow::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
+    OrderTabStops();
     // The bars go to their design positions once the splitters have their real sizes; a splitter
     // given sizes earlier would scale them to its final size instead.
     if (!m_barsPlaced) {

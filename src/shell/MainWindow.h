@@ -218,6 +218,8 @@ class TMainWindow : public QMainWindow, public IToolStateView {
     // Enables the commands that need a connection, or the one that makes it.
     void EnableCommands(bool connected);
     void CreateLayout();
+    // Tab follows the window: the page tree, the page beside it, then the log and its controls.
+    void OrderTabStops();
     void CreateStatusBar();
     void CreateFileDialogs();
     bool EditKeepsKey(const QWidget& widget, const QKeyEvent& key) const;
@@ -245,6 +247,8 @@ class TMainWindow : public QMainWindow, public IToolStateView {
     bool m_closingUnattended = false;
     bool m_settingsLost = false;
     bool m_barsPlaced = false;
+    // A widget joined the page pane and the tab order is yet to follow it.
+    bool m_tabStopsPending = false;
     // The free area the window was last fitted to, and whether the real frame was checked.
     QRect m_fittedTo;
     QPoint m_placementOffset;
