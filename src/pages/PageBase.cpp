@@ -4,11 +4,13 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QToolTip>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <stdexcept>
 
 #include "ini/IniFile.h"
+#include "model/ModuleCompare.h"
 #include "widgets/StoredControls.h"
 
 namespace {
@@ -239,6 +241,17 @@ void SaveFormToIni(TIniFile& ini, QWidget& form) {
     for (QWidget* control : NamedControls(form)) {
         SaveControl(ini, section, control);
     }
+}
+
+void TPageBase::SayTypedReplacement(QWidget& control, const QString& label, const QString& typed,
+                                    const QString& kept, const QString& range) {
+    const QString text =
+        QString::fromStdString(ReplacementText(Caption().toStdString(), label.toStdString(),
+                                               typed.toStdString(), kept.toStdString())) +
+        " (" + range + ")";
+    // Under the control, where the eyes are while typing; the next key hides it.
+    QToolTip::showText(control.mapToGlobal(QPoint(0, control.height())), text, &control);
+    emit TypedValueReplaced(text);
 }
 
 // A step that changed nothing is dropped by whoever keeps the steps, so the edit need not know

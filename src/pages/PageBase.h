@@ -55,6 +55,9 @@ class TPageBase : public QWidget, public IDefaultable, public IIniStorable, publ
     // The user changed the page's values: a cell stepped, a row filled, an edit finished. `step`
     // names the change in the page's words ("Реле 2, Зоны, Тревоги, Все").
     void ValuesEdited(const QString& step);
+    // The page holds another value than the one the user typed, which it cannot take: `text`
+    // says so in the page's words, for the log.
+    void TypedValueReplaced(const QString& text);
 
   protected:
     TPageBase(QWidget* parent, const QString& sectionName);
@@ -63,6 +66,10 @@ class TPageBase : public QWidget, public IDefaultable, public IIniStorable, publ
     // edit's own undo to typing that follows.
     void FinishEdit(QLineEdit& edit, const QString& label);
     void NoteLoadReplacement(const TIniFile& ini, const TSettingsReplacement& replacement);
+    // The user typed a number that the control, labelled `label`, cannot hold and it shows
+    // another: says so at the control, as a tooltip, and by TypedValueReplaced.
+    void SayTypedReplacement(QWidget& control, const QString& label, const QString& typed,
+                             const QString& kept, const QString& range);
 
   private:
     std::vector<TLoadReplacement> m_loadReplacements;

@@ -543,9 +543,18 @@ void TRelayPage::ConditionStep(TDrawGrid& grid, TRelayCondition condition, int c
 }
 
 void TRelayPage::etDurationChange() {
-    TInputController::ClampEditValue(etDuration, 0, 0, kMaxDuration);
+    // Text the program sets is in range or was reported where it came from; only typing is
+    // answered here.
+    const bool typed = etDuration->isModified();
+    const std::optional<TClampedNumber> clamped =
+        TInputController::ClampEditValue(etDuration, 0, 0, kMaxDuration);
     m_settings.Duration = etDuration->text().toInt();
     UpdateDurationMarker();
+    if (typed && clamped) {
+        SayTypedReplacement(*etDuration, DurationLabel->text(), clamped->Given,
+                            QString::number(clamped->Kept),
+                            Text("допустимо от 0 до %1").arg(kMaxDuration));
+    }
 }
 
 void TRelayPage::ShowPlace(int place) {

@@ -11,7 +11,9 @@
 #include <QVBoxLayout>
 #include <utility>
 
+#include "pages/PageBase.h"
 #include "widgets/IconRoomDelegate.h"
+#include "widgets/LogViewWriter.h"
 
 namespace {
 
@@ -180,13 +182,13 @@ void TMainWindow::CreateLayout() {
     connect(PageTree, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& at) { ShowTreeMenu(at); });
 
-    // A page is built after it joined the pane, so its controls are ordered once it is done.
+    // A page is built after it joined the pane, so it is taken in once it is done.
     m_pagePane = new TPagePane([this] {
         if (!m_tabStopsPending) {
             m_tabStopsPending = true;
             QTimer::singleShot(0, this, [this] {
                 m_tabStopsPending = false;
-                OrderTabStops();
+                TakeInPages();
             });
         }
     });
@@ -234,6 +236,18 @@ void TMainWindow::CreateLayout() {
     LogSplitter->addWidget(lower);
     LogSplitter->setStretchFactor(0, 1);
     LogSplitter->setStretchFactor(1, 0);
+}
+
+void TMainWindow::TakeInPages() {
+    OrderTabStops();
+    for (TPageBase* page : m_pagePane->findChildren<TPageBase*>()) {
+        connect(page, &TPageBase::TypedValueReplaced, this, &TMainWindow::LogTypedReplacement,
+                Qt::UniqueConnection);
+    }
+}
+
+void TMainWindow::LogTypedReplacement(const QString& text) {
+    TLogViewWriter(ExchangeLog).WriteInfo(text.toStdString());
 }
 
 void TMainWindow::OrderTabStops() {
@@ -389,7 +403,7 @@ void TMainWindow::SetFileFolder(const QString& folder) {
 
 void TMainWindow::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
-    OrderTabStops();
+    TakeInPages();
     // The bars go to their design positions once the splitters have their real sizes; a splitter
     // given sizes earlier would scale them to its final size instead.
     if (!m_barsPlaced) {

@@ -218,8 +218,12 @@ class TMainWindow : public QMainWindow, public IToolStateView {
     // Enables the commands that need a connection, or the one that makes it.
     void EnableCommands(bool connected);
     void CreateLayout();
+    // The pages in the pane: their controls in the tab order, and what they say in the log.
+    void TakeInPages();
     // Tab follows the window: the page tree, the page beside it, then the log and its controls.
     void OrderTabStops();
+    // A page took another value than the one typed: the log says so.
+    void LogTypedReplacement(const QString& text);
     void CreateStatusBar();
     void CreateFileDialogs();
     bool EditKeepsKey(const QWidget& widget, const QKeyEvent& key) const;
@@ -247,7 +251,7 @@ class TMainWindow : public QMainWindow, public IToolStateView {
     bool m_closingUnattended = false;
     bool m_settingsLost = false;
     bool m_barsPlaced = false;
-    // A widget joined the page pane and the tab order is yet to follow it.
+    // A widget joined the page pane and is yet to be taken in.
     bool m_tabStopsPending = false;
     // The free area the window was last fitted to, and whether the real frame was checked.
     QRect m_fittedTo;

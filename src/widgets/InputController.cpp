@@ -1,6 +1,8 @@
 // Key filtering and value clamping for the number edits of the pages and the connect dialog.
 #include "widgets/InputController.h"
 
+#include <string>
+
 #include "model/EditValue.h"
 #include "widgets/StoredControls.h"
 
@@ -11,14 +13,21 @@ void TInputController::FilterDigitKey(QChar& key) {
     }
 }
 
-void TInputController::ClampEditValue(QObject* control, int minimum, int fallback, int maximum) {
+std::optional<TClampedNumber> TInputController::ClampEditValue(QObject* control, int minimum,
+                                                               int fallback, int maximum) {
     auto* edit = dynamic_cast<TEdit*>(control);
     if (edit == nullptr) {
-        return;
+        return std::nullopt;
     }
-    const int value = ClampedEditValue(edit->text().toStdString(), minimum, fallback, maximum);
+    const std::string given = edit->text().toStdString();
+    const int value = ClampedEditValue(given, minimum, fallback, maximum);
+    const std::optional<int> number = ParseEditInteger(given);
     const QString text = QString::number(value);
     if (edit->text() != text) {
         edit->setText(text);
     }
+    if (number.has_value() && *number != value) {
+        return TClampedNumber{QString::fromStdString(given).trimmed(), value};
+    }
+    return std::nullopt;
 }

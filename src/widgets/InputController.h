@@ -2,8 +2,16 @@
 #pragma once
 
 #include <QChar>
+#include <QString>
+#include <optional>
 
 class QObject;
+
+// A number outside an edit's range, and the value the edit shows instead.
+struct TClampedNumber {
+    QString Given;
+    int Kept = 0;
+};
 
 class TInputController {
   public:
@@ -14,6 +22,9 @@ class TInputController {
     static void FilterDigitKey(QChar& key);
     // For an edit's change event: the text, trimmed, read as a decimal integer ("$" for
     // hexadecimal) or else the fallback, kept within minimum..maximum and written back as a
-    // decimal number when it differs. Controls other than a TEdit are left alone.
-    static void ClampEditValue(QObject* control, int minimum, int fallback, int maximum);
+    // decimal number when it differs. Controls other than a TEdit are left alone. Gives the
+    // number and its replacement when the text was a number outside the range; an empty text
+    // or one that is no number becomes the fallback without a word.
+    static std::optional<TClampedNumber> ClampEditValue(QObject* control, int minimum, int fallback,
+                                                        int maximum);
 };

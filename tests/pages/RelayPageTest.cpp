@@ -3,8 +3,11 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QSignalSpy>
 #include <QTest>
+#include <QToolTip>
 #include <memory>
+#include <string>
 
 #include "PageTestSupport.h"
 #include "ini/IniFile.h"
@@ -187,6 +190,48 @@ TEST_F(RelayPageTest, DurationTakesDigitsOnlyAndStaysWithin0To255) {
         edit->setText(QString::fromLatin1(c.Set));
         EXPECT_EQ(edit->text(), QString::fromLatin1(c.Shown)) << "set '" << c.Set << "'";
         EXPECT_EQ(m_page.Settings().Duration, edit->text().toInt());
+    }
+}
+
+// A typed duration above 255 became 255 without a word; the page now says so under the edit
+// and for the log. Text the program sets is reported where it comes from (a file, the module).
+TEST_F(RelayPageTest, ATypedDurationOutOfRangeIsReplacedWithAWord) {
+    TEdit* edit = m_page.etDuration;
+    QSignalSpy said(&m_page, &TPageBase::TypedValueReplaced);
+    struct TCase {
+        const char* Typed;
+        bool ByProgram;
+        const char* Shown;
+        const char* Said;  // empty for nothing said
+    } const cases[] = {
+        {"300", false, "255",
+         "Реле 1, Длительность: 300 заменено на «255» (допустимо от 0 до 255)"},
+        {"999", false, "255",
+         "Реле 1, Длительность: 999 заменено на «255» (допустимо от 0 до 255)"},
+        {"255", false, "255", ""},
+        {"17", false, "17", ""},
+        {"300", true, "255", ""},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(std::string(c.Typed) + (c.ByProgram ? " set by the program" : " typed"));
+        said.clear();
+        QToolTip::hideText();
+        if (c.ByProgram) {
+            edit->setText(QString::fromLatin1(c.Typed));
+        } else {
+            edit->selectAll();
+            QTest::keyClicks(edit, QString::fromLatin1(c.Typed));
+        }
+        EXPECT_EQ(edit->text(), QString::fromLatin1(c.Shown));
+        EXPECT_EQ(m_page.Settings().Duration, edit->text().toInt());
+        const QString expected = QString::fromUtf8(c.Said);
+        if (expected.isEmpty()) {
+            EXPECT_EQ(said.count(), 0);
+            continue;
+        }
+        ASSERT_EQ(said.count(), 1);
+        EXPECT_EQ(said.at(0).at(0).toString(), expected);
+        EXPECT_EQ(QToolTip::text(), expected);
     }
 }
 
