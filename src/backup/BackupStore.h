@@ -19,7 +19,8 @@ struct TBackupOrigin {
     std::string Port;
     // The serial number of the USB adapter behind the port.
     std::string AdapterSerial;
-    // The settings file whose values were about to be written.
+    // The settings file the values about to be written came from: the file tarnel-cli writes, or
+    // the one the window's pages were loaded from.
     std::string SettingsFile;
     bool operator==(const TBackupOrigin&) const = default;
 };
