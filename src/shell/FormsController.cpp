@@ -37,6 +37,7 @@
 #include "pages/RelayPage.h"
 #include "protocol/AnswerText.h"
 #include "report/Report.h"
+#include "serial/AdapterSerial.h"
 #include "serial/DeviceErrorText.h"
 #include "serial/SerialAdvice.h"
 #include "serial/SerialEnum.h"
@@ -110,6 +111,8 @@ const char kConnectSection[] = "FormConnect";
 const char kMainSection[] = "FormMain";
 const char kFileFolderKey[] = "FileFolder";
 const char kBackupFolderKey[] = "BackupFolder";
+// The file the pages came from, which the title names again at the next start.
+const char kPagesFileKey[] = "PagesFile";
 // "RecentFile1" is the newest of the recent files.
 std::string RecentFileKey(std::size_t number) {
     return "RecentFile" + std::to_string(number);
@@ -372,6 +375,7 @@ void TFormsController::LoadStartFile() {
         }
     }
     m_mainForm.ShowRecentFiles(m_recentFiles);
+    NoteStartSource(ini.ReadString(kMainSection, kPagesFileKey, ""));
     std::error_code ec;
     if (std::filesystem::exists(m_startFile, ec) && !HoldsSettings(ini)) {
         m_replaceSettingsFile = true;
@@ -417,6 +421,9 @@ void TFormsController::SaveSettings() {
         ini->WriteString(kMainSection, kFileFolderKey, m_mainForm.FileFolder().toStdString());
         if (m_backupFolderChosen) {
             ini->WriteString(kMainSection, kBackupFolderKey, BackupFolder.string());
+        }
+        if (!m_fileName.empty() || ini->ValueExists(kMainSection, kPagesFileKey)) {
+            ini->WriteString(kMainSection, kPagesFileKey, m_fileName);
         }
         for (std::size_t n = 1; n <= kRecentFileCount; ++n) {
             // A slot the list no longer fills is emptied, so that no old name comes back.
@@ -780,7 +787,15 @@ void TFormsController::ShowPagesSettings(const TModuleSettings& settings) {
 
 void TFormsController::RecordStep(const std::string& name) {
     TModuleSettings now = PagesSettings();
-    m_history.Record(name, m_recordedSettings, now);
+    if (m_history.Record(name, m_recordedSettings, now)) {
+        // A new step forgets what could be redone, and with it the files those steps loaded.
+        const std::size_t depth = m_history.UndoCount();
+        m_sources.erase(std::remove_if(m_sources.begin(), m_sources.end(),
+                                       [depth](const TPagesSource& source) {
+                                           return source.UndoDepth >= depth;
+                                       }),
+                        m_sources.end());
+    }
     m_recordedSettings = std::move(now);
     ShowHistory();
 }
@@ -857,13 +872,50 @@ void TFormsController::NoteFile(const std::string& fileName) {
         m_recentFiles.resize(kRecentFileCount);
     }
     m_mainForm.ShowRecentFiles(m_recentFiles);
-    m_fileName = path;
-    m_fileSettings = PagesSettings();
+    NoteSource(path);
+}
+
+// The file is read again, so that the title says whether the pages still equal it; a file that
+// is gone or no settings file any more is named no longer.
+void TFormsController::NoteStartSource(const std::string& path) {
+    if (path.empty() || !UnreadableFileProblem(path).empty()) {
+        return;
+    }
+    const TIniFile ini(path);
+    if (!HoldsModuleSettings(ini)) {
+        return;
+    }
+    TModuleSettings inFile = PagesSettings();
+    std::vector<TSettingsReplacement> replaced;
+    LoadShownModuleSettings(ini, inFile, replaced);
+    m_sources.insert(m_sources.begin(), {path, inFile, 0});
+}
+
+void TFormsController::NoteSource(const std::string& path) {
+    m_sources.erase(std::remove_if(m_sources.begin(), m_sources.end(),
+                                   [&](const TPagesSource& source) { return source.Path == path; }),
+                    m_sources.end());
+    m_sources.insert(m_sources.begin(), {path, PagesSettings(), m_history.UndoCount()});
+    if (m_sources.size() > kKeptSources) {
+        m_sources.resize(kKeptSources);
+    }
     ShowFileState();
 }
 
+// The title names what the pages came from: the newest file whose load or save no undo has taken
+// back, marked when the pages differ from it.
 void TFormsController::ShowFileState() {
-    m_mainForm.ShowFile(m_fileName, !m_fileName.empty() && PagesSettings() != m_fileSettings);
+    const std::size_t depth = m_history.UndoCount();
+    const auto shown =
+        std::find_if(m_sources.begin(), m_sources.end(),
+                     [depth](const TPagesSource& source) { return source.UndoDepth <= depth; });
+    if (shown == m_sources.end()) {
+        m_fileName.clear();
+        m_mainForm.ShowFile({}, false);
+        return;
+    }
+    m_fileName = shown->Path;
+    m_mainForm.ShowFile(shown->Path, PagesSettings() != shown->Settings);
 }
 
 // The relay on screen is the one copied; from another page, relay 1.
@@ -909,9 +961,16 @@ void TFormsController::StepThroughHistory(bool (TSettingsHistory::*step)(TModule
     }
     RecordStep("Правка");
     TModuleSettings settings = PagesSettings();
+    const TModuleSettings before = settings;
     if ((m_history.*step)(settings)) {
         ShowPagesSettings(settings);
         m_recordedSettings = PagesSettings();
+        // The user sees what the step changed: its page, the focus on its first value.
+        const std::vector<TSettingsDifference> changed =
+            CompareSettings(before, m_recordedSettings);
+        if (!changed.empty()) {
+            ShowPlace(changed.front());
+        }
     }
     ShowHistory();
 }
@@ -990,7 +1049,8 @@ bool TFormsController::BackUpBeforeWrite() {
     try {
         const std::filesystem::path path = store.Save(
             DeviceController->KnownValues().Values(), DeviceController->Device().GetObjectNumber(),
-            DeviceController->VersionAnswer(), std::chrono::system_clock::now());
+            DeviceController->VersionAnswer(), std::chrono::system_clock::now(),
+            TBackupOrigin{m_portName, AdapterSerialNumber(m_portName), m_fileName});
         m_log->WriteInfo("Резервная копия модуля: " + path.string());
     } catch (const std::runtime_error& error) {
         return WriteWithoutBackup(error);
@@ -1155,6 +1215,7 @@ void TFormsController::ShowBackups() {
                                   [&](const TBackupRow& r) { return r.Entry.Path == *chosen; });
     const std::string when = row != rows.end() ? row->Entry.Time : chosen->filename().string();
     AsOneStep("Загрузить резервную копию от " + when, [&] { ShowPagesSettings(copy); });
+    NoteSource(chosen->string());
     m_pagesSource = FileSource(chosen->string());
 }
 

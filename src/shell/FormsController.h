@@ -234,6 +234,10 @@ class TFormsController : public IMainCommands {
     // The file was loaded or saved: it heads the recent files, the title names it, and the pages
     // are compared with it from now on.
     void NoteFile(const std::string& fileName);
+    // The pages now hold what the file (or the module copy) at the path holds.
+    void NoteSource(const std::string& path);
+    // The file the pages came from in the last run, as current.ini names it.
+    void NoteStartSource(const std::string& path);
     void ShowFileState();
     // Reads aside the pages whose module values this connection does not know whole; true when
     // the whole module is known then.
@@ -256,8 +260,18 @@ class TFormsController : public IMainCommands {
     TSettingsHistory m_history;
     // The files last loaded or saved, the newest first, kept in the settings file.
     std::vector<std::string> m_recentFiles;
+    // The file the title names.
     std::string m_fileName;
-    TModuleSettings m_fileSettings;
+    // The files (and module copies) the pages were loaded from or saved to, the newest first,
+    // with what each held.
+    struct TPagesSource {
+        std::string Path;
+        TModuleSettings Settings;
+        // The history's undo count when the pages took it: an undo below it takes it back.
+        std::size_t UndoDepth = 0;
+    };
+    static constexpr std::size_t kKeptSources = 16;
+    std::vector<TPagesSource> m_sources;
     // The pages' values as the last step left them.
     TModuleSettings m_recordedSettings;
     TMainWindow& m_mainForm;

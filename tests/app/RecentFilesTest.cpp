@@ -49,6 +49,41 @@ TEST_F(RecentFilesTest, TheTitleNamesTheFileAndMarksChangesSinceIt) {
     EXPECT_EQ(m_main->windowTitle(), kTitle + QString::fromUtf8(" — a.txt"));
 }
 
+// The title names what the pages came from: an undo of a load names the file before it again.
+TEST_F(RecentFilesTest, UndoOfALoadNamesTheFileThePagesEqualAgain) {
+    Start();
+    m_controller->SaveToFile(File("site1.txt"));
+    StepACell();
+    m_controller->SaveToFile(File("site2.txt"));
+    m_controller->Undo();
+    EXPECT_EQ(m_main->windowTitle(), kTitle + QString::fromUtf8(" — site1.txt"));
+    m_controller->LoadFromFile(File("site2.txt"));
+    EXPECT_EQ(m_main->windowTitle(), kTitle + QString::fromUtf8(" — site2.txt"));
+    m_controller->Undo();
+    EXPECT_EQ(m_main->windowTitle(), kTitle + QString::fromUtf8(" — site1.txt"));
+    m_controller->Redo();
+    EXPECT_EQ(m_main->windowTitle(), kTitle + QString::fromUtf8(" — site2.txt"));
+}
+
+// After a restart the title still names the file the pages came from, marked when they differ.
+TEST_F(RecentFilesTest, TheTitlesFileOutlivesTheProgram) {
+    Start();
+    m_controller->SaveToFile(File("site1.txt"));
+    Stop();
+    Start();
+    EXPECT_EQ(m_main->windowTitle(), kTitle + QString::fromUtf8(" — site1.txt"));
+    StepACell();
+    Stop();
+    Start();
+    EXPECT_EQ(m_main->windowTitle(), kTitle + QString::fromUtf8(" — site1.txt*"));
+    m_controller->Undo();
+    Stop();
+    // A file that is gone is named no more.
+    std::filesystem::remove(File("site1.txt"));
+    Start();
+    EXPECT_EQ(m_main->windowTitle(), kTitle);
+}
+
 TEST_F(RecentFilesTest, TheNewestComesFirstOnceAndTheListOutlivesTheProgram) {
     Start();
     EXPECT_TRUE(RecentItems().empty());

@@ -189,3 +189,29 @@ TEST_F(UndoTest, ACancelledCopyChangesNothing) {
     EXPECT_EQ(Values(), before);
     EXPECT_EQ(m_controller->History().UndoCount(), 1u);
 }
+
+// Undo and redo show what they change: the page of the step, with the focus on its first cell or
+// edit, whatever page was on screen.
+TEST_F(UndoTest, UndoAndRedoShowThePageAndTheCellOfTheStep) {
+    Start();
+    Relay(2).ZoneGrid->OnKeyStep(7, 3, true);
+    Relay(2).PartitionGrid->OnKeyStep(2, 1, true);
+    Type(*Relay(5).etDuration, "77");
+    for (const bool undo : {true, false}) {
+        SCOPED_TRACE(undo ? "undo" : "redo");
+        m_controller->SelectPage(4);
+        (m_main.get()->*(undo ? &TMainWindow::UndoStep : &TMainWindow::RedoStep))();
+        QApplication::processEvents();
+        EXPECT_EQ(m_controller->CurrentPageIndex(), 5);
+        EXPECT_EQ(QApplication::focusWidget(), Relay(5).etDuration);
+    }
+    // Two steps back, the partition cell of relay 2.
+    (m_main.get()->*&TMainWindow::UndoStep)();
+    m_controller->SelectPage(0);
+    m_main->UndoStep();
+    QApplication::processEvents();
+    EXPECT_EQ(m_controller->CurrentPageIndex(), 2);
+    EXPECT_EQ(QApplication::focusWidget(), Relay(2).PartitionGrid);
+    EXPECT_EQ(Relay(2).PartitionGrid->FocusCol(), 2);
+    EXPECT_EQ(Relay(2).PartitionGrid->FocusRow(), 1);
+}

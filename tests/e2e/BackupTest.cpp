@@ -62,6 +62,8 @@ TEST_P(FirstWriteTest, KeepsTheModuleAsItWas) {
     EXPECT_EQ(backups[0].ObjectNumber, 10);
     EXPECT_EQ(backups[0].Version.rfind("VER-08.", 0), 0u) << backups[0].Version;
     EXPECT_EQ(StateOf(TBackupStore::Load(backups[0].Path)), stored);
+    // The copy says which port it came through, so that two sites' modules 10 stay apart.
+    EXPECT_EQ(backups[0].Origin.Port, m_module->DevicePath());
     EXPECT_NE(m_module->Snapshot(), stored);
     // After the version check, the whole read went before the first write.
     const std::vector<std::string> commands = ReceivedCommands();
@@ -224,7 +226,11 @@ TEST_F(BackupTest, TheBackupsWindowLoadsACopyAsOneUndoableStep) {
     EXPECT_EQ(PagesState(*m_controller), stored);
     EXPECT_TRUE(m_main->UndoAction->text().contains(QString::fromUtf8("резервную копию")))
         << m_main->UndoAction->text().toStdString();
+    // The title names the copy the pages came from, and no longer once the load is undone.
+    const QString copyName = QString::fromStdString(Backups()[0].Path.filename().string());
+    EXPECT_TRUE(m_main->windowTitle().endsWith(copyName)) << m_main->windowTitle().toStdString();
     Run(&TMainWindow::UndoStep);
+    EXPECT_FALSE(m_main->windowTitle().contains(copyName)) << m_main->windowTitle().toStdString();
     EXPECT_EQ(PagesState(*m_controller), written);
     EXPECT_TRUE(m_reportedErrors.empty());
 }
