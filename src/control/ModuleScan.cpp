@@ -91,7 +91,7 @@ std::vector<TScanHit> ScanModules(TTransport& transport, const TScanSlowSend& sl
                                   const TScanProgress& progress) {
     std::vector<TScanHit> hits;
     for (int number = kScanFirstNumber; number <= kScanLastNumber; ++number) {
-        if (progress && !progress(number, number - kScanFirstNumber, kScanNumberCount)) {
+        if (!progress(number, number - kScanFirstNumber, kScanNumberCount)) {
             break;
         }
         TRelayModule module(&transport, number, &log);
@@ -119,6 +119,7 @@ std::vector<TScanHit> ScanModules(TTransport& transport, const TScanSlowSend& sl
         // number is asked.
         Release(module, slowSend);
         hits.push_back({number, std::move(version)});
+        progress.Found(hits.back());
     }
     return hits;
 }

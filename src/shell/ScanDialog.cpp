@@ -197,6 +197,7 @@ void TScanDialog::StartScan() {
     }
     m_chosen.reset();
     m_cancelRequested = false;
+    m_port = QString::fromStdString(port);
     m_asked = 0;
     m_total = kScanNumberCount;
     FoundTable->clear();
@@ -204,18 +205,20 @@ void TScanDialog::StartScan() {
     ProgressBar->setValue(0);
     ProgressLabel->clear();
     ProgressLabel->setAccessibleDescription(QString());
-    SetStatus(QString::fromUtf8("Идёт поиск на порту %1…").arg(QString::fromStdString(port)));
+    SetStatus(QString::fromUtf8("Идёт поиск на порту %1…").arg(m_port));
     SetScanning(true);
 
     bool stopped = false;
     std::vector<TScanHit> hits;
     QString failure;
     try {
-        hits = Scan(port, [this, &stopped](int number, int done, int total) {
-            const bool goOn = ShowProgress(number, done, total);
-            stopped = stopped || !goOn;
-            return goOn;
-        });
+        hits = Scan(port, TScanProgress(
+                              [this, &stopped](int number, int done, int total) {
+                                  const bool goOn = ShowProgress(number, done, total);
+                                  stopped = stopped || !goOn;
+                                  return goOn;
+                              },
+                              [this](const TScanHit& hit) { ShowFound(hit); }));
     } catch (const std::exception& error) {
         failure = QString::fromUtf8(error.what());
         if (failure.isEmpty()) {
@@ -228,6 +231,8 @@ void TScanDialog::StartScan() {
     SetScanning(false);
 
     if (!failure.isEmpty()) {
+        // What answered before the port failed cannot be reached now: nothing is offered.
+        ShowHits({});
         SetStatus(failure);
         StartButton->setFocus();
         return;
@@ -271,17 +276,43 @@ bool TScanDialog::ShowProgress(int number, int done, int total) {
     return !m_cancelRequested;
 }
 
-void TScanDialog::ShowHits(const std::vector<TScanHit>& hits) {
-    FoundTable->clear();
-    for (const TScanHit& hit : hits) {
-        auto* item = new QTreeWidgetItem(FoundTable);
-        item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
-        item->setData(kNumberColumn, kNumberRole, hit.ObjectNumber);
-        item->setText(kNumberColumn, QString::number(hit.ObjectNumber));
-        item->setText(kVersionColumn, QString::fromStdString(hit.Version));
+void TScanDialog::ShowFound(const TScanHit& hit) {
+    QTreeWidgetItem* row = AddRow(hit);
+    if (FoundTable->currentItem() == nullptr) {
+        FoundTable->setCurrentItem(row);
     }
-    if (!hits.empty()) {
-        FoundTable->setCurrentItem(FoundTable->topLevelItem(0));
+    FoundTable->resizeColumnToContents(kNumberColumn);
+    // A stop asked for is what the status says until the search has ended.
+    if (!m_cancelRequested) {
+        SetStatus(QString::fromUtf8("Идёт поиск на порту %1… Найдено модулей: %2")
+                      .arg(m_port)
+                      .arg(FoundTable->topLevelItemCount()));
+    }
+}
+
+QTreeWidgetItem* TScanDialog::AddRow(const TScanHit& hit) {
+    auto* item = new QTreeWidgetItem(FoundTable);
+    item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+    item->setData(kNumberColumn, kNumberRole, hit.ObjectNumber);
+    item->setText(kNumberColumn, QString::number(hit.ObjectNumber));
+    item->setText(kVersionColumn, QString::fromStdString(hit.Version));
+    return item;
+}
+
+void TScanDialog::ShowHits(const std::vector<TScanHit>& hits) {
+    // A row chosen while the search ran stays chosen; else the first is.
+    const QTreeWidgetItem* current = FoundTable->currentItem();
+    const int chosen = current != nullptr ? current->data(kNumberColumn, kNumberRole).toInt() : -1;
+    FoundTable->clear();
+    QTreeWidgetItem* choose = nullptr;
+    for (const TScanHit& hit : hits) {
+        QTreeWidgetItem* row = AddRow(hit);
+        if (choose == nullptr || hit.ObjectNumber == chosen) {
+            choose = row;
+        }
+    }
+    if (choose != nullptr) {
+        FoundTable->setCurrentItem(choose);
     }
     FoundTable->resizeColumnToContents(kNumberColumn);
     UpdateConnectButton();
@@ -297,9 +328,9 @@ void TScanDialog::SetScanning(bool scanning) {
     PortBox->setEnabled(!scanning);
     StartButton->setEnabled(!scanning);
     CancelButton->setEnabled(scanning);
-    // «Отмена» is the one way on while a search runs.
+    // «Отмена» is the one way on while a search runs. The found table stays enabled: the modules
+    // found so far read as plainly as at the end, and one can be chosen before the stop.
     CloseButton->setEnabled(!scanning);
-    FoundTable->setEnabled(!scanning);
     UpdateConnectButton();
     if (scanning) {
         CancelButton->setFocus();

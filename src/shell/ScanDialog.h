@@ -30,8 +30,9 @@ class TScanDialog : public QDialog {
     // The device name of the chosen port, or the name or path typed into the box.
     std::string PortName() const;
 
-    // Runs the search on a port, calling progress before each number; false from progress stops
-    // it. Returns the modules that answered; throws std::exception with the reason it failed.
+    // Runs the search on a port, calling progress before each number (false from it stops the
+    // search) and with each module as it answers. Returns the modules that answered; throws
+    // std::exception with the reason it failed.
     std::function<std::vector<TScanHit>(const std::string& port, const TScanProgress& progress)>
         Scan;
 
@@ -63,6 +64,10 @@ class TScanDialog : public QDialog {
     // The progress Scan is given: shows it, lets the window answer clicks, and says whether to go
     // on.
     bool ShowProgress(int number, int done, int total);
+    // A module answered while the search runs: it is listed at once, so that a person who sees
+    // the one they look for can stop the search there.
+    void ShowFound(const TScanHit& hit);
+    QTreeWidgetItem* AddRow(const TScanHit& hit);
     void ShowHits(const std::vector<TScanHit>& hits);
     void SetStatus(const QString& text);
     void SetScanning(bool scanning);
@@ -74,5 +79,7 @@ class TScanDialog : public QDialog {
     // How many numbers the running (or last) search asked, and of how many.
     int m_asked = 0;
     int m_total = kScanNumberCount;
+    // The port of the running (or last) search, as its status names it.
+    QString m_port;
     std::optional<int> m_chosen;
 };

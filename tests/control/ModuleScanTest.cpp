@@ -167,6 +167,26 @@ TEST_F(ModuleScanTest, AFalseFromTheProgressStopsBeforeThatNumber) {
     EXPECT_EQ(m_module->CommandCount(), 8);
 }
 
+// The module is told as soon as it answered, before the next number is asked, so that a window
+// can list it while the search goes on.
+TEST_F(ModuleScanTest, AModuleFoundIsToldBeforeTheNextNumber) {
+    StartModule(5);
+    std::vector<std::string> events;
+    const std::vector<TScanHit> hits = Scan(
+        kUnpacedTimeoutMs,
+        TScanProgress(
+            [&](int number, int, int) {
+                events.push_back("ask " + std::to_string(number));
+                return number < 7;
+            },
+            [&](const TScanHit& hit) {
+                events.push_back("found " + std::to_string(hit.ObjectNumber) + " " + hit.Version);
+            }));
+    EXPECT_EQ(hits, (std::vector<TScanHit>{{5, "VER 08.00"}}));
+    EXPECT_EQ(events, (std::vector<std::string>{"ask 0", "ask 1", "ask 2", "ask 3", "ask 4",
+                                                "ask 5", "found 5 VER 08.00", "ask 6", "ask 7"}));
+}
+
 TEST(ScanVersionOf, TakesOnlyAVersionAnswerEchoingTheNumberAsked) {
     struct TCase {
         const char* Answer;

@@ -1,5 +1,5 @@
-// "Найти модуль…" against the emulator: the number found fills the connect dialog, the module
-// found is let go again, and nothing is written.
+// "Найти модуль…" against the emulator: the module found is listed as soon as it answered, its
+// number fills the connect dialog, the module found is let go again, and nothing is written.
 #include <QTest>
 #include <QTimer>
 
@@ -13,13 +13,27 @@ TEST_F(ToolTest, AModuleFoundByTheScanIsConnectedToWithItsNumber) {
     StartTool();
     EXPECT_TRUE(m_main->FindModuleAction->isEnabled());
     QStringList found;
+    // What the list showed while the numbers past the module were still being asked.
+    QStringList listedDuringTheSearch;
+    bool searchRanWhenListed = false;
     QString status;
+    const auto rows = [](const TScanDialog& dialog) {
+        QStringList texts;
+        for (int i = 0; i < dialog.FoundTable->topLevelItemCount(); ++i) {
+            const QTreeWidgetItem& row = *dialog.FoundTable->topLevelItem(i);
+            texts << row.text(0) + " " + row.text(1);
+        }
+        return texts;
+    };
     m_controller->RunScanDialog = [&](TScanDialog& dialog) {
         dialog.SetPortName(m_module->DevicePath());
-        // The search stops a few numbers past the module, as «Отмена» would.
+        // The search stops a few numbers past the module, as «Отмена» would, once a person could
+        // have seen it in the list.
         QTimer stopAfterTheModule;
         QObject::connect(&stopAfterTheModule, &QTimer::timeout, [&] {
-            if (dialog.ProgressBar->value() > 40) {
+            if (dialog.ProgressBar->value() > 40 && dialog.CancelButton->isEnabled()) {
+                searchRanWhenListed = dialog.Scanning();
+                listedDuringTheSearch = rows(dialog);
                 dialog.CancelButton->click();
             }
         });
@@ -27,10 +41,7 @@ TEST_F(ToolTest, AModuleFoundByTheScanIsConnectedToWithItsNumber) {
         dialog.StartScan();
         stopAfterTheModule.stop();
         status = dialog.StatusLabel->text();
-        for (int i = 0; i < dialog.FoundTable->topLevelItemCount(); ++i) {
-            const QTreeWidgetItem& row = *dialog.FoundTable->topLevelItem(i);
-            found << row.text(0) + " " + row.text(1);
-        }
+        found = rows(dialog);
         if (dialog.FoundTable->topLevelItemCount() == 0) {
             return false;
         }
@@ -48,6 +59,10 @@ TEST_F(ToolTest, AModuleFoundByTheScanIsConnectedToWithItsNumber) {
     const std::size_t before = ReceivedCommands().size();
     Run(&TMainWindow::FindModule);
 
+    EXPECT_TRUE(searchRanWhenListed);
+    ASSERT_EQ(listedDuringTheSearch.size(), 1) << status.toStdString();
+    EXPECT_TRUE(listedDuringTheSearch[0].startsWith(QString::fromUtf8("37 VER 08.")))
+        << listedDuringTheSearch[0].toStdString();
     ASSERT_EQ(found.size(), 1) << status.toStdString();
     EXPECT_TRUE(found[0].startsWith(QString::fromUtf8("37 VER 08."))) << found[0].toStdString();
     EXPECT_TRUE(status.startsWith(QString::fromUtf8("Поиск остановлен"))) << status.toStdString();

@@ -26,7 +26,8 @@ enum TColumn : int { kNumber, kVersion };
 const std::vector<TScanHit> kModules = {{5, "VER 08.03"}, {12, "VER 08.00"}, {40, "VER 08.03"}};
 
 // Asks the numbers 0 to 99 as the real search does: progress before each, a stop when it says
-// so, and the modules whose numbers were asked answer. Records what the window showed.
+// so, and the modules whose numbers were asked answer and are told at once. Records what the
+// window showed.
 struct TFakeScan {
     std::vector<TScanHit> Modules = kModules;
     // Runs inside the search before each number; may click, press keys or throw.
@@ -55,6 +56,7 @@ struct TFakeScan {
                              [&](const TScanHit& m) { return m.ObjectNumber == number; });
             if (module != Modules.end()) {
                 found.push_back(*module);
+                progress.Found(*module);
             }
         }
         return found;
@@ -233,6 +235,37 @@ TEST_F(ScanDialogTest, TheSearchShowsItsProgressAndThenTheModulesFound) {
     EXPECT_EQ(dialog.StatusLabel->text(), QString::fromUtf8("Найдено модулей: 3"));
     EXPECT_EQ(dialog.StatusLabel->accessibleDescription(), dialog.StatusLabel->text());
     EXPECT_TRUE(dialog.isVisible());
+}
+
+// A module is listed as soon as it answered, while the search goes on, so that a person sees it
+// and may stop there; a row chosen meanwhile stays chosen at the end, and no row is connected to
+// before the search has ended.
+TEST_F(ScanDialogTest, EachModuleFoundIsListedWhileTheSearchRuns) {
+    ShowAndWait();
+    std::vector<std::pair<QString, QString>> rowsAt13;
+    QString statusAt13;
+    scan.BeforeNumber = [&](int number) {
+        if (number == 13) {
+            rowsAt13 = FoundRows(dialog);
+            statusAt13 = dialog.StatusLabel->text();
+            EXPECT_TRUE(dialog.FoundTable->isEnabled());
+            EXPECT_EQ(dialog.FoundTable->currentItem(), Row(0));
+            EXPECT_FALSE(dialog.ConnectButton->isEnabled());
+            // The second module is chosen; Enter on it does not connect in the middle of the
+            // search.
+            PressOnRow(*dialog.FoundTable, *Row(1), Qt::Key_Return);
+            EXPECT_TRUE(dialog.isVisible());
+            EXPECT_EQ(dialog.ChosenNumber(), std::nullopt);
+        }
+    };
+    dialog.StartButton->click();
+
+    EXPECT_EQ(rowsAt13, kFirstTwo);
+    EXPECT_EQ(statusAt13, QString::fromUtf8("Идёт поиск на порту ttyUSB0… Найдено модулей: 2"));
+    EXPECT_EQ(FoundRows(dialog), kAllThree);
+    EXPECT_EQ(dialog.FoundTable->selectedItems(), QList<QTreeWidgetItem*>{Row(1)});
+    EXPECT_TRUE(dialog.ConnectButton->isEnabled());
+    EXPECT_EQ(dialog.StatusLabel->text(), QString::fromUtf8("Найдено модулей: 3"));
 }
 
 TEST_F(ScanDialogTest, WhenNoNumberAnswersTheWindowSaysWhatToCheck) {
