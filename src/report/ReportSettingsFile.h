@@ -6,5 +6,6 @@
 #include "model/ModuleSettings.h"
 
 // The file's settings as the pages would show them; throws std::runtime_error in Russian when
-// the file holds no section of any page (a file that does not exist holds none).
+// the file cannot be read (missing, a folder, no right to read it), with the reason, or holds no
+// section of any page.
 TModuleSettings ReadReportSettings(const std::string& fileName);

@@ -1,5 +1,9 @@
 // tarnel-config --report as a user runs it where there is no display: a settings file becomes a
-// PDF, and a file without settings is refused with status 1.
+// PDF, and a file without settings, or one that cannot be read, is refused with status 1 and the
+// reason.
+#include <pwd.h>
+#include <unistd.h>
+
 #include <QFile>
 #include <QProcessEnvironment>
 #include <cstdlib>
@@ -30,15 +34,23 @@ class ReportProgramTest : public ::testing::Test {
         file.write(text);
     }
 
-    // The program with neither a display nor a chosen platform in its environment.
-    TReportRun Run(const QStringList& args) const {
+    // The program with neither a display nor a chosen platform in its environment; asNobody runs
+    // it as the user "nobody" when the test runs as root, whom file modes do not stop.
+    TReportRun Run(const QStringList& args, bool asNobody = false) const {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
             environment.remove(QString::fromLatin1(name));
         }
         QProcess process;
         process.setProcessEnvironment(environment);
-        process.start(m_program, args);
+        if (asNobody && ::geteuid() == 0) {
+            process.start(QStringLiteral("runuser"),
+                          QStringList{QStringLiteral("-u"), QStringLiteral("nobody"),
+                                      QStringLiteral("--"), m_program} +
+                              args);
+        } else {
+            process.start(m_program, args);
+        }
         EXPECT_TRUE(process.waitForFinished(60000));
         return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
                 process.readAllStandardError().toStdString()};
@@ -67,18 +79,44 @@ TEST_F(ReportProgramTest, RefusesWhatItCannotReport) {
         const char* Says;
     };
     const TCase cases[] = {
-        {"other.ini", "a.pdf", 1, "нет настроек модуля"},
-        {"missing.txt", "b.pdf", 1, "нет настроек модуля"},
+        {"other.ini", "a.pdf", 1, "В файле {} нет настроек модуля"},
+        {"missing.txt", "b.pdf", 1, "Не удалось прочитать файл {}: файла нет."},
+        {"папка", "d.pdf", 1, "Не удалось прочитать файл {}: это папка, а не файл."},
         {"settings.txt", "нет/c.pdf", 1, "Не удалось записать файл"},
     };
+    ASSERT_TRUE(QDir(m_dir.path()).mkdir(QString::fromUtf8("папка")));
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Settings);
         const TReportRun run = Run({QStringLiteral("--report"), Path(c.Settings), Path(c.Report)});
         EXPECT_EQ(run.Status, c.Status);
-        EXPECT_NE(run.Err.find(c.Says), std::string::npos) << run.Err;
+        const QString says = QString::fromUtf8(c.Says).replace("{}", Path(c.Settings));
+        EXPECT_NE(run.Err.find(says.toStdString()), std::string::npos) << run.Err;
         EXPECT_FALSE(QFile::exists(Path(c.Report)));
     }
     EXPECT_EQ(Run({QStringLiteral("--report"), Path("settings.txt")}).Status, 2);
+}
+
+// A settings file its reader may not read is refused for that reason, not taken for one without
+// settings. The folder is the reader's own, so only the file's mode stands in the way.
+TEST_F(ReportProgramTest, AFileThatCannotBeReadIsSaidToBeUnreadable) {
+    WriteFile("закрыт.txt", "[FormCommon]\netO=42\n");
+    ASSERT_TRUE(QFile::setPermissions(Path("закрыт.txt"), QFileDevice::Permissions()));
+    if (::geteuid() == 0) {
+        const passwd* nobody = ::getpwnam("nobody");
+        ASSERT_NE(nobody, nullptr);
+        for (const QString& path : {m_dir.path(), Path("закрыт.txt")}) {
+            ASSERT_EQ(::chown(QFile::encodeName(path).constData(), nobody->pw_uid, nobody->pw_gid),
+                      0)
+                << path.toStdString();
+        }
+    }
+    const TReportRun run =
+        Run({QStringLiteral("--report"), Path("закрыт.txt"), Path("out.pdf")}, true);
+    EXPECT_EQ(run.Status, 1) << run.Err;
+    const std::string says = "Не удалось прочитать файл " + Path("закрыт.txt").toStdString() +
+                             ": нет прав на чтение файла.";
+    EXPECT_NE(run.Err.find(says), std::string::npos) << run.Err;
+    EXPECT_FALSE(QFile::exists(Path("out.pdf")));
 }
 
 }  // namespace
