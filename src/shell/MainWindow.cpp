@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "pages/PageBase.h"
+#include "widgets/FileListAccessible.h"
 #include "widgets/IconRoomDelegate.h"
 #include "widgets/LogViewWriter.h"
 
@@ -109,6 +110,9 @@ TMainWindow::TMainWindow(QWidget* parent)
     CreateLayout();
     CreateStatusBar();
     CreateFileDialogs();
+    for (QFileDialog* dialog : findChildren<QFileDialog*>()) {
+        UseFileListAccessibility(*dialog);
+    }
 
     // The client area excludes the menu bar, as on the desktop the design was made for.
     resize(kClientWidth, kClientHeight + menuBar()->sizeHint().height());
