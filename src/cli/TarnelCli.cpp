@@ -195,6 +195,9 @@ class TSession {
         for (const std::string& line : m_controller->GetNotes()) {
             m_console.Note(line);
         }
+        if (const std::string advice = m_controller->ErrorAdvice(); !advice.empty()) {
+            m_console.Note(advice);
+        }
         return m_controller->Completed();
     }
 

@@ -265,6 +265,7 @@ TDeviceController::~TDeviceController() = default;
 
 void TDeviceController::ClearErrors() {
     m_errors.clear();
+    m_errorFaults.clear();
     m_stopNotes.clear();
     m_finishedPages.clear();
     m_stopped = false;
@@ -376,12 +377,62 @@ bool TDeviceController::Answered(bool answered) {
     return answered;
 }
 
+namespace {
+
+// What happened to the command, for the user; empty when the exchange itself went well.
+std::string FaultText(TExchangeFault fault) {
+    switch (fault) {
+        case TExchangeFault::None:
+            return {};
+        case TExchangeFault::SendFailed:
+            return "команда не передана в порт";
+        case TExchangeFault::NoAnswer:
+            return "модуль не ответил вовремя";
+        case TExchangeFault::WrongEcho:
+            return "ответ пришёл искажённым";
+        case TExchangeFault::BadValue:
+            return "значение в ответе вне допустимого";
+    }
+    return {};
+}
+
+}  // namespace
+
+void TDeviceController::AddFailureLine(const char* lead, const std::string& parameterName) {
+    const TExchangeFault fault = m_device->LastFault();
+    m_errorFaults.insert(fault);
+    const std::string what = FaultText(fault);
+    m_errors.push_back(lead + ("\"" + parameterName + "\"") + (what.empty() ? "" : ": " + what));
+}
+
 void TDeviceController::AddReadError(const std::string& parameterName) {
-    m_errors.push_back(kReadErrorLine + ("\"" + parameterName + "\""));
+    AddFailureLine(kReadErrorLine, parameterName);
 }
 
 void TDeviceController::AddWriteError(const std::string& parameterName) {
-    m_errors.push_back(kWriteErrorLine + ("\"" + parameterName + "\""));
+    AddFailureLine(kWriteErrorLine, parameterName);
+}
+
+std::string TDeviceController::ErrorAdvice() const {
+    std::string advice;
+    auto add = [&advice](const char* sentence) {
+        advice += (advice.empty() ? "" : " ") + std::string(sentence);
+    };
+    if (m_errorFaults.contains(TExchangeFault::NoAnswer)) {
+        add("Модуль не ответил на некоторые команды: если на остальные он отвечает, его прошивка, "
+            "возможно, этих команд не знает — проверьте версию прошивки модуля; если он не "
+            "отвечает совсем, проверьте кабель и питание модуля.");
+    }
+    if (m_errorFaults.contains(TExchangeFault::WrongEcho) ||
+        m_errorFaults.contains(TExchangeFault::SendFailed)) {
+        add("Ответы приходят искажёнными: проверьте кабель и адаптер и отведите кабель от силовых "
+            "проводов.");
+    }
+    if (m_errorFaults.contains(TExchangeFault::BadValue)) {
+        add("Модуль прислал значения, которых программа не знает: проверьте версию прошивки "
+            "модуля, а если линия с помехами — кабель и адаптер.");
+    }
+    return advice;
 }
 
 void TDeviceController::AddStopLine(const std::string& line) {
@@ -613,7 +664,9 @@ void TDeviceController::ReadRelayValues(TRelaySettings& settings) {
             settings.Duration = m_operationDurations->at(relay - 1);
             m_known.NoteRelayValue(relay, kDurationPlace, settings.Duration);
         } else {
-            AddReadError(DurationName(relay));
+            m_errors.push_back(kReadErrorLine + ("\"" + DurationName(relay) + "\"") +
+                               ": модуль не прислал длительность этого реле");
+            m_errorFaults.insert(TExchangeFault::BadValue);
         }
     } else {
         reads.push_back({DurationName(relay),
@@ -866,7 +919,13 @@ void TDeviceController::SendWrites(int relay, const std::vector<TPendingWrite>& 
             m_known.NoteRelayValue(relay, write.Place, write.Value);
             m_unknownPlaces.erase(place);
         } else {
-            AddWriteError(write.Name);
+            if (write.Valid) {
+                AddWriteError(write.Name);
+            } else {
+                m_errors.push_back(
+                    kWriteErrorLine + ("\"" + write.Name + "\"") +
+                    ": на странице значение, которого модуль не знает; не отправлено");
+            }
         }
         SettleStrayWrites(place, written);
         StepProgress();

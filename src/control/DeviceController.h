@@ -169,6 +169,9 @@ class TDeviceController {
     // What the command did that is no error, for the user: the cancel and the pages it left
     // unread or unwritten, and what became of the object number.
     std::vector<std::string> GetNotes() const;
+    // What the user can do about the errors listed since ClearErrors: the module's firmware, the
+    // cable; empty when there is nothing to advise.
+    std::string ErrorAdvice() const;
     void ReleaseDevice();
     // The module's values this connection has seen: each value a read gave or a write got
     // acknowledged. A failed read or an unanswered write leaves the value as it was known.
@@ -246,6 +249,8 @@ class TDeviceController {
     // Lets the view take its events unless it took them within the interval; true when it did.
     bool TakeViewEvents(std::chrono::milliseconds interval);
     void ReportProgress();
+    // An error line of the parameter that says what happened to its last command.
+    void AddFailureLine(const char* lead, const std::string& parameterName);
     void AddReadError(const std::string& parameterName);
     void AddWriteError(const std::string& parameterName);
     // Counts a command that got no answer, and gives back whether it was answered.
@@ -268,6 +273,8 @@ class TDeviceController {
     TLogWriter& m_log;
     IDeviceView& m_view;
     std::vector<std::string> m_errors;
+    // What went wrong in the exchanges behind the error lines, for the advice.
+    std::set<TExchangeFault> m_errorFaults;
     std::vector<std::string> m_stopNotes;
     std::vector<std::string> m_finishedPages;
     int m_silentInRow = 0;

@@ -30,6 +30,7 @@ TErrorListWindow::TErrorListWindow(QWidget* owner)
       ErrorCount(new QLabel(this)),
       ErrorTable(new QTableWidget(0, 1, this)),
       NotesLabel(new QLabel(this)),
+      AdviceLabel(new QLabel(this)),
       CloseButton(new QPushButton(QString::fromUtf8("Закрыть"), this)) {
     setObjectName("FormErrors");
     setWindowTitle("Ошибки");
@@ -65,6 +66,11 @@ TErrorListWindow::TErrorListWindow(QWidget* owner)
     NotesLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
     NotesLabel->hide();
 
+    AdviceLabel->setObjectName("lbAdvice");
+    AdviceLabel->setWordWrap(true);
+    AdviceLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    AdviceLabel->hide();
+
     CloseButton->setObjectName("btClose");
     CloseButton->setDefault(true);
     CloseButton->resize(std::max(75, CloseButton->sizeHint().width()),
@@ -97,6 +103,13 @@ void TErrorListWindow::SetNotes(const std::vector<std::string>& notes) {
     FitSize();
 }
 
+void TErrorListWindow::SetAdvice(const std::string& advice) {
+    AdviceLabel->setText(QString::fromStdString(advice));
+    AdviceLabel->setAccessibleName(AdviceLabel->text());
+    AdviceLabel->setVisible(!advice.empty());
+    FitSize();
+}
+
 void TErrorListWindow::FitSize() {
     // Without errors the window reports only what the command did.
     const bool errors = HasErrors() || NotesLabel->text().isEmpty();
@@ -126,14 +139,19 @@ void TErrorListWindow::FitSize() {
     resize(std::max(narrowest, std::min(wanted, most)), height());
     const int buttonRow = CloseButton->height() + kGap;
     const int notes = NotesLabel->isHidden() ? 0 : NotesHeight() + kGap;
-    setMinimumSize(narrowest, errors ? kDesignedSize.height() + buttonRow + notes
-                                     : kTop + notes + buttonRow + kBottomMargin);
+    const int advice = AdviceLabel->isHidden() ? 0 : AdviceHeight() + kGap;
+    setMinimumSize(narrowest, errors ? kDesignedSize.height() + buttonRow + notes + advice
+                                     : kTop + notes + advice + buttonRow + kBottomMargin);
     resize(width(), minimumHeight());
     PlaceControls();
 }
 
 int TErrorListWindow::NotesHeight() const {
     return NotesLabel->heightForWidth(width() - kMargin - kRightMargin);
+}
+
+int TErrorListWindow::AdviceHeight() const {
+    return AdviceLabel->heightForWidth(width() - kMargin - kRightMargin);
 }
 
 bool TErrorListWindow::eventFilter(QObject* watched, QEvent* event) {
@@ -158,7 +176,13 @@ void TErrorListWindow::PlaceControls() {
     }
     const int buttonTop = height() - kBottomMargin - CloseButton->height();
     CloseButton->move(width() - kRightMargin - CloseButton->width(), buttonTop);
-    ErrorTable->setGeometry(kMargin, top, inner, buttonTop - kGap - top);
+    int listBottom = buttonTop - kGap;
+    if (!AdviceLabel->isHidden()) {
+        const int adviceHeight = AdviceHeight();
+        listBottom -= adviceHeight + kGap;
+        AdviceLabel->setGeometry(kMargin, listBottom + kGap, inner, adviceHeight);
+    }
+    ErrorTable->setGeometry(kMargin, top, inner, listBottom - top);
 }
 
 int TErrorListWindow::LongestLine() const {

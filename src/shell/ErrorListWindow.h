@@ -21,6 +21,8 @@ class TErrorListWindow : public QDialog {
     QTableWidget* ErrorTable;
     // The notes, one a line, between the count and the list; hidden while there are none.
     QLabel* NotesLabel;
+    // What the user can do about the errors, under the list; hidden while there is nothing.
+    QLabel* AdviceLabel;
     // Closes the window, as Enter and Esc do.
     QPushButton* CloseButton;
 
@@ -29,6 +31,7 @@ class TErrorListWindow : public QDialog {
     void SetErrors(const std::vector<std::string>& errors);
     // Shows the lines, not counted among the errors; with no errors the window shows only them.
     void SetNotes(const std::vector<std::string>& notes);
+    void SetAdvice(const std::string& advice);
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -42,6 +45,7 @@ class TErrorListWindow : public QDialog {
     // the screen.
     void FitSize();
     int NotesHeight() const;
+    int AdviceHeight() const;
     bool HasErrors() const { return ErrorTable->rowCount() > 0; }
     // The width the longest line needs, with the cell's margins.
     int LongestLine() const;

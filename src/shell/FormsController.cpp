@@ -1391,6 +1391,7 @@ void TFormsController::ShowExchangeErrors() {
     TErrorListWindow window(&m_mainForm);
     window.SetErrors(errors);
     window.SetNotes(notes);
+    window.SetAdvice(DeviceController->ErrorAdvice());
     RunErrorWindow(window);
 }
 

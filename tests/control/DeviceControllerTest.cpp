@@ -126,12 +126,17 @@ class DeviceControllerTest : public ::testing::Test {
 
 const char kRow[] = "0 1 2 3 4 0 1 2 3 4 0 1 2 3 4 3";
 
-std::string ReadError(const std::string& name) {
-    return "Ошибка при чтении параметра \"" + name + "\"";
+// What an error line says happened to its command.
+const char kNoAnswer[] = "модуль не ответил вовремя";
+const char kOutOfRange[] = "значение в ответе вне допустимого";
+const char kNotSent[] = "на странице значение, которого модуль не знает; не отправлено";
+
+std::string ReadError(const std::string& name, const char* what = kNoAnswer) {
+    return "Ошибка при чтении параметра \"" + name + "\": " + what;
 }
 
-std::string WriteError(const std::string& name) {
-    return "Ошибка при записи параметра \"" + name + "\"";
+std::string WriteError(const std::string& name, const char* what = kNoAnswer) {
+    return "Ошибка при записи параметра \"" + name + "\": " + what;
 }
 
 }  // namespace
@@ -166,7 +171,7 @@ TEST_F(DeviceControllerTest, AFailedDurationReadNamesTheDurationAndTheOtherReads
     m_controller.ReadRelay(m_relay);
 
     EXPECT_EQ(m_controller.GetErrors(),
-              std::vector<std::string>{"Ошибка при чтении параметра \"Реле 3: Длительность\""});
+              std::vector<std::string>{ReadError("Реле 3: Длительность")});
     EXPECT_EQ(std::to_string(m_relay.Duration), "99");
     // The silent duration was asked three times; a module that is silent is no noisy line, so
     // nothing is read twice.
@@ -258,7 +263,8 @@ TEST_F(DeviceControllerTest, AnOperationAsksForTheDurationsOnceForAllItsRelayPag
     EXPECT_EQ(durationReads(), 2 + 3 + (kRelayCount - 1));
     std::vector<std::string> durationErrors;
     for (int n = 1; n <= kRelayCount; ++n) {
-        durationErrors.push_back(ReadError("Реле " + std::to_string(n) + ": Длительность"));
+        durationErrors.push_back(
+            ReadError("Реле " + std::to_string(n) + ": Длительность", kOutOfRange));
     }
     EXPECT_EQ(m_controller.GetErrors(), durationErrors);
 
@@ -319,7 +325,8 @@ TEST_F(DeviceControllerTest, AnswersOutOfRangeAreFailedReadsAndThePageKeepsItsVa
         m_values = {{c.Command, c.Answer}};
         m_controller.ClearErrors();
         m_controller.ReadRelay(relay);
-        EXPECT_EQ(m_controller.GetErrors(), std::vector<std::string>{ReadError(c.ErrorName)});
+        EXPECT_EQ(m_controller.GetErrors(),
+                  std::vector<std::string>{ReadError(c.ErrorName, kOutOfRange)});
         EXPECT_EQ(std::to_string(relay.Duration), std::string(c.Command) == "T" ? "77" : "0");
         TRelaySettings expected = before;
         // Everything else was read: the module's power-up values.
@@ -352,7 +359,8 @@ TEST_F(DeviceControllerTest, AnObjectNumberOutOfRangeIsAFailedRead) {
         m_controller.ClearErrors();
         m_controller.ReadCommon(m_common);
         EXPECT_EQ(m_common.ObjectNumber, "07");
-        EXPECT_EQ(m_controller.GetErrors(), std::vector<std::string>{ReadError("№ объекта")});
+        EXPECT_EQ(m_controller.GetErrors(),
+                  std::vector<std::string>{ReadError("№ объекта", kOutOfRange)});
     }
 }
 
@@ -384,8 +392,8 @@ TEST_F(DeviceControllerTest, ACodeThePageCannotShowNeverGoesOut) {
     EXPECT_EQ(commands.size(), 105u);
     EXPECT_EQ(std::count(commands.begin(), commands.end(), "A20=0"), 0);
     EXPECT_EQ(m_controller.GetErrors(),
-              (std::vector<std::string>{WriteError("Реле 3: Зоны, Тревоги, зона 1"),
-                                        WriteError("Реле 3: Задержка, Есть")}));
+              (std::vector<std::string>{WriteError("Реле 3: Зоны, Тревоги, зона 1", kNotSent),
+                                        WriteError("Реле 3: Задержка, Есть", kNotSent)}));
 }
 
 TEST_F(DeviceControllerTest, FiveSilentCommandsInARowStopTheOperation) {
@@ -606,8 +614,7 @@ TEST_F(DeviceControllerTest, AnObjectNumberThatCannotGoOutIsRefusedAndSaidSo) {
 TEST_F(DeviceControllerTest, ASilentModuleFailsTheObjectNumberReadAndTheVersionCheck) {
     m_silent = "o v";
     m_controller.ReadCommon(m_common);
-    EXPECT_EQ(m_controller.GetErrors(),
-              std::vector<std::string>{"Ошибка при чтении параметра \"№ объекта\""});
+    EXPECT_EQ(m_controller.GetErrors(), std::vector<std::string>{ReadError("№ объекта")});
 
     EXPECT_FALSE(m_controller.CheckVersion());
     EXPECT_EQ(m_log.Rendered().back(), "error: Не смогли прочесть версию");

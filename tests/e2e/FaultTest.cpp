@@ -9,6 +9,7 @@
 #include "pages/CommonPage.h"
 #include "pages/RelayPage.h"
 #include "shell/CompareWindow.h"
+#include "shell/ErrorListWindow.h"
 #include "shell/FormsController.h"
 #include "shell/MainWindow.h"
 #include "shell/ProgressWindow.h"
@@ -29,7 +30,8 @@ void ExpectUnlocked(const TMainWindow& main) {
 
 const char* kDurationLine(int relay) {
     static std::string line;
-    line = "Ошибка при чтении параметра \"Реле " + std::to_string(relay) + ": Длительность\"";
+    line = "Ошибка при чтении параметра \"Реле " + std::to_string(relay) +
+           ": Длительность\": модуль не ответил вовремя";
     return line.c_str();
 }
 
@@ -73,11 +75,11 @@ TEST_F(ToolTest, ReadAllFromAModuleThatStopsAnsweringStopsAfterFiveCommands) {
 
     ASSERT_EQ(m_errorWindows.size(), 1u);
     const std::vector<std::string> expected{
-        "Ошибка при чтении параметра \"№ объекта\"",
+        "Ошибка при чтении параметра \"№ объекта\": модуль не ответил вовремя",
         kDurationLine(1),
-        "Ошибка при чтении параметра \"Реле 1: Зоны, Тревоги\"",
-        "Ошибка при чтении параметра \"Реле 1: Зоны, Восстановления\"",
-        "Ошибка при чтении параметра \"Реле 1: Зоны, Аварии\"",
+        "Ошибка при чтении параметра \"Реле 1: Зоны, Тревоги\": модуль не ответил вовремя",
+        "Ошибка при чтении параметра \"Реле 1: Зоны, Восстановления\": модуль не ответил вовремя",
+        "Ошибка при чтении параметра \"Реле 1: Зоны, Аварии\": модуль не ответил вовремя",
         "Модуль не отвечает",
         "Страница \"Реле 1\" прочитана не полностью",
         "Страница \"Реле 2\" не прочитана",
@@ -107,9 +109,11 @@ TEST_F(ToolTest, WritesTheModuleIgnoresAreListedInTheErrorWindow) {
     ASSERT_EQ(m_errorWindows.size(), 1u);
     ASSERT_EQ(m_errorWindows[0].size(), 16u);
     EXPECT_EQ(m_errorWindows[0][0],
-              "Ошибка при записи параметра \"Реле 2: Зоны, Тревоги, зона 1\"");
+              "Ошибка при записи параметра \"Реле 2: Зоны, Тревоги, зона 1\": модуль не ответил "
+              "вовремя");
     EXPECT_EQ(m_errorWindows[0][15],
-              "Ошибка при записи параметра \"Реле 2: Зоны, Тревоги, зона 16\"");
+              "Ошибка при записи параметра \"Реле 2: Зоны, Тревоги, зона 16\": модуль не "
+              "ответил вовремя");
     EXPECT_TRUE(m_controller->IsConnected());
 }
 
@@ -200,6 +204,38 @@ TEST_F(ToolTest, APulledCableDuringReadAllSaysWhichPagesWereRead) {
         EXPECT_EQ(m_controller->RelayPage(n)->UnwrittenCount(), 0) << n;
     }
     EXPECT_EQ(m_main->UnwrittenPanel->text(), QString());
+}
+
+// A module that never answers one command: each line of the error window says what happened to
+// its place, and the window ends with the advice that fits.
+TEST_F(ToolTest, TheErrorWindowSaysWhatHappenedAndWhatToCheck) {
+    TModuleFaults faults;
+    faults.IgnoreLetters = "M";
+    StartModule(PatternedState(10, 4), faults);
+    StartTool();
+    std::vector<std::string> advice;
+    m_controller->RunErrorWindow = [&](TErrorListWindow& window) {
+        for (int row = 0; row < window.ErrorTable->rowCount(); ++row) {
+            m_windowNotes.push_back(
+                std::vector<std::string>{window.ErrorTable->item(row, 0)->text().toStdString()});
+        }
+        advice.push_back(window.AdviceLabel->text().toStdString());
+    };
+    ConnectToModule();
+    Run(&TMainWindow::ReadAllPages);
+
+    std::vector<std::string> expected;
+    for (int n = 1; n <= kRelayCount; ++n) {
+        expected.push_back("Ошибка при чтении параметра \"Реле " + std::to_string(n) +
+                           ": Разделы, Постановки\": модуль не ответил вовремя");
+    }
+    std::vector<std::string> rows;
+    for (const std::vector<std::string>& row : m_windowNotes) {
+        rows.push_back(row.at(0));
+    }
+    EXPECT_EQ(rows, expected);
+    ASSERT_EQ(advice.size(), 1u);
+    EXPECT_NE(advice[0].find("прошивк"), std::string::npos) << advice[0];
 }
 
 TEST_F(ToolTest, AnAnswerThatIsNoNumberEndsTheReadWithAnErrorBox) {
