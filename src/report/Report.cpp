@@ -1,5 +1,6 @@
 #include "report/Report.h"
 
+#include <QDate>
 #include <QDateTime>
 #include <QFileInfo>
 #include <QPageLayout>
@@ -216,6 +217,15 @@ std::string ModuleReadSource(const QDateTime& readAt) {
 
 std::string FileSource(const std::string& fileName) {
     return "Файл: " + QFileInfo(Text(fileName)).fileName().toStdString();
+}
+
+std::string ReportFileName(const std::string& objectNumber, const QDate& day) {
+    const QString date = day.toString(Qt::ISODate);
+    // Whatever else the edit holds could be no part of a file's name.
+    const QString name = IsShownObjectNumber(objectNumber)
+                             ? QString::fromUtf8("Объект %1 %2").arg(Text(objectNumber), date)
+                             : QString::fromUtf8("Отчёт %1").arg(date);
+    return (name + ".pdf").toStdString();
 }
 
 void PaintReport(QPagedPaintDevice& device, const TModuleSettings& settings,

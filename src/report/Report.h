@@ -6,6 +6,7 @@
 
 #include "model/ModuleSettings.h"
 
+class QDate;
 class QDateTime;
 class QPagedPaintDevice;
 
@@ -24,6 +25,10 @@ std::string ReportTime(const QDateTime& time);
 // The sources' words: «Прочитано из модуля <time>» and «Файл: <name without its folder>».
 std::string ModuleReadSource(const QDateTime& readAt);
 std::string FileSource(const std::string& fileName);
+// The name a report is offered under, the same for a PDF and a print to a file: «Объект 10
+// 2026-12-12.pdf», the object number as the report shows it; «Отчёт 2026-12-12.pdf» when the
+// number is not one or two digits.
+std::string ReportFileName(const std::string& objectNumber, const QDate& day);
 
 // Paints every page, with newPage between them, onto a PDF writer or a printer set to A4; a
 // page whose printable area is smaller than the report's margins leave is scaled to fit.

@@ -24,6 +24,8 @@
 #include "widgets/Icons.h"
 #include "widgets/LogView.h"
 
+class QPrinter;
+
 // Each node of the page tree carries the index of its page in this role; -1 means no page.
 constexpr int StateIndexRole = Qt::UserRole;
 int StateIndexOf(const QTreeWidgetItem* node);
@@ -111,6 +113,23 @@ class TMainWindow : public QMainWindow, public IToolStateView {
     QFileDialog* SaveDialog;
     // Asks where "Отчёт…" puts the PDF.
     QFileDialog* ReportDialog;
+    // Where a report is offered: in the folder of the last report saved in this run, else of the
+    // settings file last loaded or saved, else where the settings dialogs last were; named after
+    // the pages' object number and the day.
+    QString OfferedReportFile() const;
+    // Offers the report's file to a print to a PDF file; a printer of the system, where there is
+    // one, stays the print dialog's first choice.
+    void OfferReportFile(QPrinter& printer) const;
+    // Says where a report was saved, in the log and in a box with «Открыть»; the next report is
+    // offered in its folder.
+    void ShowReportSaved(const QString& fileName);
+    // After a print: one to a PDF file is told as a saved report is.
+    void ShowReportPrinted(const QPrinter& printer);
+    // Shows the text of a saved report and asks whether to open it; true opens. A message box
+    // unless set.
+    std::function<bool(const QString& text)> AskOpenReport;
+    // Opens a file with the desktop's program for it; QDesktopServices unless set.
+    std::function<bool(const QUrl& url)> OpenUrl;
 
     // The right-hand pane of PageSplitter, which hosts the pages.
     QWidget* PagePane() const { return m_pagePane; }
@@ -226,6 +245,8 @@ class TMainWindow : public QMainWindow, public IToolStateView {
     void LogTypedReplacement(const QString& text);
     void CreateStatusBar();
     void CreateFileDialogs();
+    // The folder of the last report saved in this run; empty before the first.
+    QString m_reportFolder;
     bool EditKeepsKey(const QWidget& widget, const QKeyEvent& key) const;
     // The window manager's frame around the window, or a guess while it has none yet.
     QMargins FrameMargins() const;

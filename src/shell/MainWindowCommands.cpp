@@ -1,13 +1,22 @@
 // The main window's commands: one table gives each its action, shared by the menu and the
 // toolbar, and its handler; the handlers hand the commands to the controller.
+#include <QDate>
+#include <QDesktopServices>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QMessageBox>
+#include <QPrinter>
+#include <QUrl>
 
+#include "pages/CommonPage.h"
+#include "report/Report.h"
 #include "shell/AppErrorReport.h"
 #include "shell/MainWindow.h"
+#include "widgets/LogViewWriter.h"
 
 namespace {
 
@@ -302,10 +311,70 @@ void TMainWindow::FindModule() {
 
 void TMainWindow::MakeReport() {
     RunController([this](IMainCommands& c) {
+        const QFileInfo offered(OfferedReportFile());
+        ReportDialog->setDirectory(offered.absolutePath());
+        ReportDialog->selectFile(offered.fileName());
         if (const std::optional<QString> fileName = RunFileDialog(ReportDialog)) {
             c.MakeReport(QFile::encodeName(*fileName).toStdString());
+            ShowReportSaved(*fileName);
         }
     });
+}
+
+QString TMainWindow::OfferedReportFile() const {
+    QString folder = m_reportFolder;
+    if (folder.isEmpty() || !QFileInfo(folder).isDir()) {
+        // The recent files list the file last loaded or saved first, with its path as the tip.
+        folder = m_recentFileActions.empty()
+                     ? QString()
+                     : QFileInfo(m_recentFileActions.front()->toolTip()).absolutePath();
+    }
+    if (folder.isEmpty() || !QFileInfo(folder).isDir()) {
+        folder = FileFolder();
+    }
+    // The pages are hosted in the pane; the common page holds the number the report shows.
+    const auto* common = PagePane()->findChild<const TCommonPage*>();
+    const std::string number = common != nullptr ? common->Settings().ObjectNumber : std::string();
+    return QDir(folder).filePath(
+        QString::fromStdString(ReportFileName(number, QDate::currentDate())));
+}
+
+void TMainWindow::OfferReportFile(QPrinter& printer) const {
+    const QString offered = OfferedReportFile();
+    printer.setDocName(QFileInfo(offered).completeBaseName());
+    // The print dialog's line for a file starts with this name; the name alone would put the
+    // report in the working folder.
+    printer.setOutputFileName(offered);
+    // A PDF file name makes the printer a PDF writer; where the system has a printer it is the
+    // first choice again, with the file still offered.
+    printer.setOutputFormat(QPrinter::NativeFormat);
+}
+
+void TMainWindow::ShowReportSaved(const QString& fileName) {
+    const QFileInfo saved(fileName);
+    const QString path = saved.absoluteFilePath();
+    m_reportFolder = saved.absolutePath();
+    TLogViewWriter(ExchangeLog).WriteInfo("Отчёт сохранён: " + path.toStdString());
+    const QString text = QString::fromUtf8("Отчёт сохранён в файл\n%1").arg(path);
+    const bool open = AskOpenReport
+                          ? AskOpenReport(text)
+                          : AskGoOrStay(this, QMessageBox::Information, text,
+                                        QString::fromUtf8("Открыть"), QString::fromUtf8("Закрыть"));
+    if (!open) {
+        return;
+    }
+    const QUrl url = QUrl::fromLocalFile(path);
+    if (!(OpenUrl ? OpenUrl(url) : QDesktopServices::openUrl(url))) {
+        ReportError(QString::fromUtf8("Не удалось открыть отчёт %1: не найдена программа для "
+                                      "просмотра PDF.")
+                        .arg(path));
+    }
+}
+
+void TMainWindow::ShowReportPrinted(const QPrinter& printer) {
+    if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty()) {
+        ShowReportSaved(printer.outputFileName());
+    }
 }
 
 void TMainWindow::PrintReport() {

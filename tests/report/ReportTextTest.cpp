@@ -1,5 +1,6 @@
 // The report's words as a PDF reader finds them: the title block, the common page and every
 // relay's heading, duration and captions on the relay's own page.
+#include <QDate>
 #include <QDateTime>
 
 #include "ReportPdf.h"
@@ -55,6 +56,23 @@ TEST(ReportSourceTest, SourcesSayWhereTheSettingsCameFrom) {
     EXPECT_EQ(ModuleReadSource(QDateTime(QDate(2026, 12, 10), QTime(18, 5))),
               "Прочитано из модуля 10.12.2026 18:05");
     EXPECT_EQ(FileSource("/var/tmp/склад.txt"), "Файл: склад.txt");
+}
+
+// A report is offered under the object's number, as the report shows it, and the day; what the
+// number's edit may hold besides one or two digits stays out of a file's name.
+TEST(ReportFileNameTest, NamesTheObjectAndTheDay) {
+    const QDate day(2026, 12, 12);
+    const struct {
+        const char* Number;
+        const char* Name;
+    } cases[] = {
+        {"10", "Объект 10 2026-12-12.pdf"}, {"07", "Объект 07 2026-12-12.pdf"},
+        {"5", "Объект 5 2026-12-12.pdf"},   {"", "Отчёт 2026-12-12.pdf"},
+        {"1/2", "Отчёт 2026-12-12.pdf"},    {"123", "Отчёт 2026-12-12.pdf"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(ReportFileName(c.Number, day), c.Name) << c.Number;
+    }
 }
 
 TEST_F(ReportTextTest, EachRelayPageHoldsItsRelaysCaptions) {
