@@ -410,7 +410,20 @@ const QImage& TRelayPage::ReactionPicture(TRelayReaction code) const {
 void TRelayPage::ShowSettings(const TRelaySettings& settings) {
     m_settings = settings;
     etDuration->setText(QString::number(settings.Duration));
+    FollowRowsInAll(m_settings.Zones, m_zoneAll);
+    FollowRowsInAll(m_settings.Partitions, m_partitionAll);
     RepaintGrids();
+}
+
+// Values that come from elsewhere (a read, a load, an undo) leave no «Все» showing a fill the row
+// no longer has: a row of one code shows it, any other row the value a new page starts with.
+void TRelayPage::FollowRowsInAll(const TTable& table, TAllValues& all) {
+    for (std::size_t row = 0; row < all.size(); ++row) {
+        const auto& cells = table.at(row);
+        const bool uniform = std::all_of(
+            cells.begin(), cells.end(), [&cells](TRelayReaction code) { return code == cells[0]; });
+        all.at(row) = uniform && IsReactionCode(cells[0]) ? cells[0] : rrOn;
+    }
 }
 
 void TRelayPage::RepaintGrids() {

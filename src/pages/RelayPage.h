@@ -99,6 +99,7 @@ class TRelayPage : public TPageBase {
 
     using TTable = std::array<TReactionRow, kEventRowCount>;
     using TAllValues = std::array<TRelayReaction, kEventRowCount>;
+    static void FollowRowsInAll(const TTable& table, TAllValues& all);
     using TCaptions = std::array<const char*, kEventRowCount>;
     // Binds a grid to the table it shows: its drawing, clicks, keys, accessible texts and notes;
     // firstPlace is the place of the table's first cell in RelayValueAt's order.

@@ -215,3 +215,26 @@ TEST_F(UndoTest, UndoAndRedoShowThePageAndTheCellOfTheStep) {
     EXPECT_EQ(Relay(2).PartitionGrid->FocusCol(), 2);
     EXPECT_EQ(Relay(2).PartitionGrid->FocusRow(), 1);
 }
+
+// A row filled through «Все» and taken back: «Все» follows the row, as it does after a read.
+TEST_F(UndoTest, TheAllCellFollowsItsRowThroughUndoAndRedo) {
+    Start();
+    TRelayPage& relay = Relay(2);
+    relay.ZoneGrid->OnKeyStep(17, 1, true);
+    ASSERT_EQ(relay.ZoneAll(zeAlarm), rrOnTimed);
+    m_main->UndoStep();
+    EXPECT_EQ(relay.Settings().Zone(zeAlarm, 1), rrOn);
+    EXPECT_EQ(relay.ZoneAll(zeAlarm), rrOn);
+    m_main->RedoStep();
+    EXPECT_EQ(relay.ZoneAll(zeAlarm), rrOnTimed);
+
+    // A row left mixed by the undo shows no fill it does not have.
+    relay.PartitionGrid->OnKeyStep(4, 2, true);
+    relay.PartitionGrid->OnKeyStep(17, 2, true);
+    relay.PartitionGrid->OnKeyStep(17, 2, true);
+    ASSERT_EQ(relay.PartitionAll(peDisarm), rrOff);
+    m_main->UndoStep();
+    m_main->UndoStep();
+    EXPECT_EQ(relay.Settings().Partition(peDisarm, 4), rrOnTimed);
+    EXPECT_EQ(relay.PartitionAll(peDisarm), rrOn);
+}
