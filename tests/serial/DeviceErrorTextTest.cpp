@@ -16,10 +16,10 @@ TEST(DeviceErrorTextTest, SaysWhatFailedWhyAndTheFixInRussian) {
     const TCase cases[] = {
         {errWritePort, EIO,
          "не удалось передать данные в порт: устройство пропало: кабель или USB-адаптер отключён. "
-         "Подключите его и подключитесь снова"},
+         "Подключите кабель и адаптер и подключитесь снова"},
         {errReadPort, ENXIO,
          "не удалось принять данные из порта: устройство пропало: кабель или "
-         "USB-адаптер отключён. Подключите его и подключитесь снова"},
+         "USB-адаптер отключён. Подключите кабель и адаптер и подключитесь снова"},
         {errCannotOpenDevice, EACCES,
          "не удалось открыть порт: нет прав на порт. Добавьте пользователя в группу порта (обычно "
          "dialout: sudo usermod -aG dialout $USER) и войдите в систему снова"},
@@ -51,7 +51,7 @@ TEST(DeviceErrorTextTest, WordsPartWhatHappenedFromTheFix) {
     EXPECT_EQ(lost.What,
               "не удалось передать данные в порт: устройство пропало: кабель или USB-адаптер "
               "отключён");
-    EXPECT_EQ(lost.Advice, "Подключите его и подключитесь снова");
+    EXPECT_EQ(lost.Advice, "Подключите кабель и адаптер и подключитесь снова");
     const TDeviceErrorWords plain = DeviceErrorWords(EDeviceError("x", errUpdateCommState, 0));
     EXPECT_EQ(plain.What, "не удалось настроить порт");
     EXPECT_EQ(plain.Advice, "");

@@ -6,6 +6,7 @@
 #include <QCursor>
 #include <QDir>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QPixmap>
 #include <QPrintDialog>
 #include <QProgressBar>
@@ -16,6 +17,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 
 #include "backup/BackupStore.h"
@@ -97,6 +99,28 @@ std::vector<TSerialPortInfo> SamplePorts() {
     ports[1].Name = "ttyS0";
     ports[2].Name = "ttyS1";
     return ports;
+}
+
+// The message box the next command opens: photographed once it shows, then answered with its
+// escape button («Отмена»).
+void PhotographNextBox(const QString& fileName) {
+    auto* poll = new QTimer;
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, fileName] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (box == nullptr || !box->isVisible()) {
+            return;
+        }
+        poll->stop();
+        poll->deleteLater();
+        Settle();
+        Photograph(Framed(*box), fileName);
+        if (QAbstractButton* cancel = box->escapeButton()) {
+            cancel->click();
+        } else {
+            box->reject();
+        }
+    });
+    poll->start(50);
 }
 
 // The tool's main window with its controller, its settings in the given folder.
@@ -242,6 +266,13 @@ int main(int argc, char** argv) {
             return false;
         };
         controller.PrintReport();
+
+        // Leaving with a value the module does not hold: the question, answered «Отмена».
+        relay.ZoneGrid->SetFocusCell(7, 1);
+        QTest::keyClick(relay.ZoneGrid, Qt::Key_Space);
+        PhotographNextBox(name("leave-question"));
+        controller.Disconnect();
+        controller.Undo();
         controller.Disconnect();
 
         // The search for a module on the emulator's line, the whole range asked.
@@ -278,6 +309,35 @@ int main(int argc, char** argv) {
         controller.SelectPage(2);
         controller.ReadCurrent();
         controller.Disconnect();
+        main.close();
+    }
+    {
+        // A backups folder that takes no copy, then the cable pulled in the middle of
+        // "Записать всё".
+        TEmulatorOptions lostOptions;
+        lostOptions.HangUpAfter = 1 + 57 + 1 + 107 * 2 + 40;
+        TModuleEmulator pulled(lostOptions, SampleModule());
+        TToolWindow tool(dir);
+        TMainWindow& main = tool.main;
+        TFormsController& controller = tool.controller;
+        controller.RunConnectDialog = [&](TConnectDialog& dialog) {
+            dialog.ComPorts->setEditText(QString::fromStdString(pulled.DevicePath()));
+            dialog.etObjN->setText("12");
+            return true;
+        };
+        controller.Connect();
+        std::filesystem::create_directories(dir / "site");
+        std::ofstream(dir / "site" / "backups") << "x";
+        controller.BackupFolder = dir / "site" / "backups" / "copies";
+        PhotographNextBox(name("backup-refused"));
+        controller.WriteAll();
+        controller.BackupFolder = dir / "backups";
+        PhotographNextBox(name("lost-line"));
+        try {
+            controller.WriteAll();
+        } catch (const std::exception&) {
+            // The box above is the report.
+        }
         main.close();
     }
     std::filesystem::remove_all(dir);
