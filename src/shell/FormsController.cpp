@@ -54,6 +54,7 @@
 #include "shell/ScanDialog.h"
 #include "shell/WindowDeviceView.h"
 #include "transport/ModuleLine.h"
+#include "widgets/FileListAccessible.h"
 #include "widgets/Icons.h"
 #include "widgets/LogView.h"
 #include "widgets/LogViewWriter.h"
@@ -118,13 +119,18 @@ std::string RecentFileKey(std::size_t number) {
     return "RecentFile" + std::to_string(number);
 }
 
+// A dialog of its own rather than Qt's static one, so that a screen reader reads its list as the
+// window's other file dialogs read.
 std::optional<std::string> ChooseFolderBox(QWidget* parent, const std::string& current) {
-    const QString chosen = QFileDialog::getExistingDirectory(
-        parent, QString::fromUtf8("Папка резервных копий"), QString::fromStdString(current));
-    if (chosen.isEmpty()) {
+    QFileDialog dialog(parent, QString::fromUtf8("Папка резервных копий"),
+                       QString::fromStdString(current));
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setOption(QFileDialog::ShowDirsOnly);
+    UseFileListAccessibility(dialog);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
         return std::nullopt;
     }
-    return chosen.toStdString();
+    return dialog.selectedFiles().front().toStdString();
 }
 
 std::vector<std::string> PageCaptions(const std::vector<TPageBase*>& pages) {
@@ -1478,13 +1484,15 @@ void TFormsController::PrintReport() {
     QPrinter printer(QPrinter::HighResolution);
     printer.setPageSize(QPageSize(QPageSize::A4));
     printer.setPageOrientation(QPageLayout::Portrait);
-    printer.setDocName(QString::fromUtf8("Тарнел — отчёт"));
+    // The print dialog takes the proposed file name when it is made.
+    m_mainForm.OfferReportFile(printer);
     QPrintDialog dialog(&printer, &m_mainForm);
     const bool print = RunPrintDialog ? RunPrintDialog(dialog) : dialog.exec() == QDialog::Accepted;
     if (print) {
         PaintReport(printer, PagesSettings(),
                     {DeviceController ? DeviceController->VersionAnswer() : std::string(),
                      ReportSourceText(), ReportTime(QDateTime::currentDateTime())});
+        m_mainForm.ShowReportPrinted(printer);
     }
 }
 
