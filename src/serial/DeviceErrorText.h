@@ -16,7 +16,8 @@ std::string DeviceErrorText(const EDeviceError& error);
 // account first and the fix once at its end.
 struct TDeviceErrorWords {
     std::string What;  // "не удалось передать данные в порт: устройство пропало: …"
-    std::string Advice;  // "Подключите кабель и адаптер и подключитесь снова"; empty when there is none
+    std::string
+        Advice;  // "Подключите кабель и адаптер и подключитесь снова"; empty when there is none
 };
 TDeviceErrorWords DeviceErrorWords(const EDeviceError& error);
 // The errno's symbolic name ("ENOTTY"), which whoever reads a log can look up.
