@@ -541,6 +541,13 @@ void TFormsController::Connect() {
     SetConnected(DoConnect());
 }
 
+void TFormsController::ConnectTo(const std::string& portName, int objectNumber) {
+    if (DeviceController && !LeaveModule(TLeaveReason::Reconnect)) {
+        return;
+    }
+    SetConnected(DoConnect(std::make_pair(portName, objectNumber)));
+}
+
 void TFormsController::Disconnect() {
     if (DeviceController && !LeaveModule(TLeaveReason::Disconnect)) {
         return;

@@ -54,6 +54,8 @@ class TFormsController : public IMainCommands {
     void Shutdown();
 
     void Connect() override;
+    // The connect dialog with this port and object number filled in, as after a search.
+    void ConnectTo(const std::string& portName, int objectNumber);
     void Disconnect() override;
     void ReadCurrent() override;
     void WriteCurrent() override;

@@ -10,7 +10,7 @@
 TSplashWindow::TSplashWindow(QWidget* parent)
     : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint) {
     setObjectName("FormLoad");
-    setWindowTitle(QString::fromUtf8("Зугрузка"));
+    setWindowTitle(QString::fromUtf8("Загрузка"));
     setFixedSize(311, 55);
     setAutoFillBackground(true);
     QPalette pal = palette();

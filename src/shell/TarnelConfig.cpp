@@ -4,10 +4,14 @@
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QSessionManager>
+#include <QTimer>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <optional>
+#include <string>
+#include <utility>
 
 #include "ini/IniFile.h"
 #include "ini/SettingsLock.h"
@@ -70,6 +74,18 @@ int MakeReport(int argc, char** argv) {
 int main(int argc, char** argv) {
     if (argc >= 2 && std::strcmp(argv[1], "--report") == 0) {
         return MakeReport(argc, argv);
+    }
+    // "--connect PORT NUMBER" opens the connect dialog with them filled in once the window is up:
+    // what scripts/run.sh --demo uses to point the tool at the emulator.
+    std::optional<std::pair<std::string, int>> connectTo;
+    if (argc == 4 && std::strcmp(argv[1], "--connect") == 0) {
+        char* end = nullptr;
+        const long number = std::strtol(argv[3], &end, 10);
+        if (*argv[2] == '\0' || end == argv[3] || *end != '\0' || number < 0 || number > 99) {
+            std::fprintf(stderr, "tarnel-config: --connect PORT NUMBER (0..99)\n");
+            return 2;
+        }
+        connectTo = std::make_pair(std::string(argv[2]), static_cast<int>(number));
     }
     TApplication app(argc, argv);
     // A termination signal at any moment, also during the question and the splash, ends the tool
@@ -142,6 +158,12 @@ int main(int argc, char** argv) {
     int status = 0;
     if (!terminationRequested) {
         mainForm->show();
+        if (connectTo) {
+            // Once the window is up, so that the dialog opens over it.
+            QTimer::singleShot(0, mainForm.get(), [&controller, &connectTo] {
+                RunCommand([&] { controller->ConnectTo(connectTo->first, connectTo->second); });
+            });
+        }
         status = app.exec();
     }
 

@@ -145,3 +145,20 @@ TEST_F(ProgramExitTest, SigtermWithASaveThatFailsEndsWithAFailureOnStandardError
 }
 
 }  // namespace
+
+// "--connect PORT NUMBER" refuses what is no port or no object number before any window opens.
+TEST_F(ProgramExitTest, ConnectWithABadPortOrNumberIsRefused) {
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    const std::string errors = (m_dir / "stderr.txt").string();
+    for (const char* arguments :
+         {"'' 10", "/dev/ttyUSB0 abc", "/dev/ttyUSB0 100", "/dev/ttyUSB0 -1", "/dev/ttyUSB0 7x"}) {
+        SCOPED_TRACE(arguments);
+        const std::string command = "'" + Program().string() + "' --connect " + arguments +
+                                    " </dev/null 2>'" + errors + "'";
+        const int status = std::system(command.c_str());
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 2);
+        EXPECT_NE(FileContents(errors).find("--connect PORT NUMBER"), std::string::npos);
+        EXPECT_FALSE(fs::exists(Settings()));
+    }
+}

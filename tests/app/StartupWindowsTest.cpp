@@ -16,7 +16,7 @@ TEST(SplashWindow, FadesInFromFiftyToFullOpacityAndNeverBeyond) {
     splash.FadeIn();
     EXPECT_EQ(splash.Opacity(), 255);
     EXPECT_EQ(splash.Label1->text(), QString::fromUtf8("Программа настройки Тарнел"));
-    EXPECT_EQ(splash.windowTitle(), QString::fromUtf8("Зугрузка"));
+    EXPECT_EQ(splash.windowTitle(), QString::fromUtf8("Загрузка"));
 }
 
 TEST(AboutBox, ShowsTheMakerAndClosesWithOk) {
