@@ -11,6 +11,7 @@
 #include "model/RelaySettings.h"
 #include "model/RelaySettingsIni.h"
 #include "protocol/AnswerText.h"
+#include "protocol/ModuleProtocol.h"
 #include "serial/DeviceErrorText.h"
 #include "serial/SerialAdvice.h"
 #include "serial/SerialErr.h"
@@ -22,7 +23,6 @@ const char kWriteErrorLine[] = "Ошибка при записи парамет�
 const char kObjectNumberName[] = "№ объекта";
 const char kVersionNotRead[] = "Не смогли прочесть версию";
 const char kVersionRead[] = "Прочли версию";
-const char kReleaseBracket[] = "]";
 const char kModuleSilent[] = "Модуль не отвечает";
 const char kCancelled[] = "Операция отменена пользователем";
 const char kRenumberSkipped[] = "Номер объекта не записан: изменение отменено";

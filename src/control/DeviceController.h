@@ -85,7 +85,6 @@ class TDeviceController {
     static constexpr int kRelayReadCommands = 12;
     static constexpr int kRelayWriteCommands =
         1 + kEventRowCount * kTableWidth * 2 + 2 * kConditionCount;
-    static constexpr int kReleaseBrackets = 3;
     // This many commands in a row without an answer stop the operation.
     static constexpr int kSilentCommandsToStop = 5;
     // How often a command is sent before its exchange counts as failed.

@@ -6,6 +6,7 @@
 
 #include "control/DeviceController.h"
 #include "log/LogWriter.h"
+#include "protocol/ModuleProtocol.h"
 #include "protocol/RelayModule.h"
 #include "transport/Transport.h"
 
@@ -15,7 +16,6 @@ using TClock = std::chrono::steady_clock;
 
 const char kVersionCommand[] = "v";
 const char kVersionStart[] = "VER";
-const char kReleaseBracket[] = "]";
 
 // Everything that arrives until an answer to this very command ended, or the wait is over: a late
 // answer of the number asked before ends with "OK" as well, and must not end this wait.
@@ -61,7 +61,7 @@ void AwaitQuietLine(TTransport& transport) {
 }
 
 void Release(TRelayModule& module, const TScanSlowSend& slowSend) {
-    for (int i = 0; i < TDeviceController::kReleaseBrackets; ++i) {
+    for (int i = 0; i < kReleaseBrackets; ++i) {
         slowSend(kReleaseBracket);
     }
     module.SendRbCommand();

@@ -1,5 +1,6 @@
 // Framing, exchange, answer parsing and logging shared by every device command set.
 #include "protocol/ModuleDevice.h"
+#include "protocol/ModuleProtocol.h"
 
 #include <algorithm>
 #include <utility>
@@ -402,7 +403,7 @@ bool TModuleDevice::MatchesVersion(const std::string& answer) {
 
 bool TModuleDevice::SendRbCommand() {
     std::string answer;
-    const bool acknowledged = ExchangeRaw("+rb\r", answer, TArrayOfString{"OK"});
+    const bool acknowledged = ExchangeRaw(kReleaseCommand, answer, TArrayOfString{"OK"});
     LogMessage("Ответ: " + answer);
     return acknowledged;
 }

@@ -8,9 +8,7 @@
 #include <stdexcept>
 #include <vector>
 
-static const char kRelayVersion[] = "VER 08";
-static const char kRelaySuffix[] = "\r";
-static const char kRelayTerminator[] = "OK";
+#include "protocol/ModuleProtocol.h"
 
 // The module numbers objects with at least two decimal digits: 5 is "05", 123 is "123".
 static std::string ObjectDigits(std::int32_t number) {
@@ -147,7 +145,7 @@ std::optional<TEchoedWrite> ParseWriteEcho(const std::string& echo) {
 }
 
 TRelayModule::TRelayModule(TTransport* comm, std::int32_t objectNumber, TLogWriter* log)
-    : TModuleDevice(comm, kRelayVersion, PrefixFor(objectNumber), kRelaySuffix, kRelayTerminator,
+    : TModuleDevice(comm, kModuleVersionPrefix, PrefixFor(objectNumber), kCommandEnd, kAnswerEnd,
                     log),
       ObjectNumber(objectNumber) {}
 

@@ -36,6 +36,7 @@
 #include "pages/PageBase.h"
 #include "pages/RelayPage.h"
 #include "protocol/AnswerText.h"
+#include "protocol/ModuleProtocol.h"
 #include "report/Report.h"
 #include "serial/AdapterSerial.h"
 #include "serial/DeviceErrorText.h"
@@ -722,7 +723,7 @@ void TFormsController::ReportFailedVersionCheck(int moduleNumber, const TConnect
     const QString answer = QString::fromStdString(result.VersionAnswer);
     // A module of version 08 whose answer the tool could not take is no other version: the box
     // shows what it sent.
-    if (answer.startsWith(QString::fromUtf8("VER 08"), Qt::CaseInsensitive)) {
+    if (answer.startsWith(QString::fromUtf8(kModuleVersionPrefix), Qt::CaseInsensitive)) {
         ReportError(QString::fromUtf8(kConnectError) +
                     QString::fromUtf8("модуль с номером %1 ответил \"%2\" не по протоколу "
                                       "(ожидается \"VER 08.xx\" и \"OK\" заглавными буквами). "
