@@ -32,9 +32,7 @@ int RunScan(const TCliOptions& options, TConsole& console,
         // The port's own timeout stays the ordinary one: the release of a module found waits it.
         port.Open(options.Port, kAnswerTimeoutMs);
     } catch (const EDeviceError& error) {
-        const std::string reason = OpenFailureReason(options.Port, error);
-        throw std::runtime_error("Не удалось открыть порт " + options.Port +
-                                 (reason.empty() ? "" : ": " + reason));
+        throw std::runtime_error(OpenFailureText(options.Port, error));
     }
     const bool terminal = ::isatty(STDERR_FILENO) == 1;
     const auto progress = [&](int number, int done, int total) {

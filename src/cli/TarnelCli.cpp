@@ -112,12 +112,6 @@ THeldSettings LoadSettingsArgument(const std::string& fileName) {
     return LoadHeldSettingsFile(fileName);
 }
 
-std::string OpenFailureText(const std::string& port, const EDeviceError& error) {
-    const std::string reason = OpenFailureReason(port, error);
-    std::string text = "Не удалось открыть порт " + port;
-    return reason.empty() ? text : text + ": " + reason;
-}
-
 // One session with the module: the port opened, the version checked, and the release sequence
 // sent at the end whatever happens, unless the port itself is gone.
 class TSession {

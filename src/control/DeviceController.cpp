@@ -212,6 +212,12 @@ std::string OpenFailureReason(const std::string& portName, const EDeviceError& e
     return reason;
 }
 
+std::string OpenFailureText(const std::string& portName, const EDeviceError& error) {
+    const std::string reason = OpenFailureReason(portName, error);
+    const std::string text = "Не удалось открыть порт " + portName;
+    return reason.empty() ? text : text + ": " + reason;
+}
+
 TConnectResult TDeviceController::Connect(IModulePort& port, const std::string& portName,
                                           int answerTimeoutMs, TLogWriter& log, int moduleNumber,
                                           IDeviceView& view) {

@@ -65,6 +65,8 @@ struct TConnectResult {
 // Why the port did not open, in the user's words: the advice for the failure, or the system's
 // reason; empty when neither is known.
 std::string OpenFailureReason(const std::string& portName, const EDeviceError& error);
+// The sentence the window's search and tarnel-cli say: "Не удалось открыть порт ttyUSB0: <reason>".
+std::string OpenFailureText(const std::string& portName, const EDeviceError& error);
 
 // When the lists a read gave are read a second time before they are taken: a damaged digit that
 // is still a valid code shows only as two reads that differ.

@@ -1252,9 +1252,7 @@ void TFormsController::FindModule() {
             port.Open(portName, kAnswerTimeoutMs);
         } catch (const EDeviceError& error) {
             m_log->WriteError(error.what());
-            const std::string reason = OpenFailureReason(portName, error);
-            throw std::runtime_error("Не удалось открыть порт " + portName +
-                                     (reason.empty() ? "." : ": " + reason));
+            throw std::runtime_error(OpenFailureText(portName, error));
         }
         try {
             return ScanModules(
