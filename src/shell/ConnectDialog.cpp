@@ -104,6 +104,9 @@ TConnectDialog::TConnectDialog(QWidget* owner) : QDialog(owner) {
     etObjN->setText("10");
     etObjN->OnKeyPress = [](QChar& key) { TInputController::FilterDigitKey(key); };
 
+    // Nothing the tool sends uses the master key, so its edit stays hidden; it remains because
+    // current.ini has always kept its value, normalised, under [FormConnect] meMasterKey, and a
+    // file written before must read and write back the same.
     meMasterKey = new TMaskEdit(this);
     meMasterKey->setObjectName("meMasterKey");
     meMasterKey->setGeometry(96, 108, 57, 21);

@@ -362,7 +362,7 @@ void TMainWindow::ShowBusy(bool busy) {
 }
 
 QList<QMenu*> TMainWindow::TopLevelMenus() const {
-    return {FileMenu, EditMenu, ConnectionMenu, PanelMenu, SettingsMenu, DebugMenu, HelpMenu};
+    return {FileMenu, EditMenu, ConnectionMenu, PanelMenu, SettingsMenu, HelpMenu};
 }
 
 void TMainWindow::SetStatusText(int panel, const QString& text) {

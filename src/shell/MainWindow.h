@@ -55,14 +55,13 @@ class TMainWindow : public QMainWindow, public IToolStateView {
     // Tells the user that a close asked for during an exchange waits for its end.
     std::function<void()> SayCloseDeferred;
 
-    // The main menu's menus, in menu order; "Отладка" exists but is never shown.
+    // The main menu's menus, in menu order.
     QMenu* FileMenu;
     // "Правка": undo and redo of the pages' values.
     QMenu* EditMenu;
     QMenu* ConnectionMenu;
     QMenu* PanelMenu;
     QMenu* SettingsMenu;
-    QMenu* DebugMenu;
     QMenu* HelpMenu;
 
     // One action per command, shared by its menu item and, where it has one, its toolbar button
@@ -90,9 +89,6 @@ class TMainWindow : public QMainWindow, public IToolStateView {
     QAction* AllDefaultsAction;
     QAction* BackupFolderAction;
     QAction* AboutAction;
-    // The checkable items of the hidden "Отладка" menu.
-    QAction* ShowInWindowAction;
-    QAction* ShowInLogAction;
 
     QToolBar* ToolBar;
     // The upper part (tree and pages) over the exchange log, and the page tree beside the pages.

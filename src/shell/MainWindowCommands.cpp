@@ -139,7 +139,6 @@ void TMainWindow::CreateCommands() {
     ConnectionMenu = bar->addMenu("&Соединение");
     PanelMenu = bar->addMenu("&Панель");
     SettingsMenu = bar->addMenu("&Настройки");
-    DebugMenu = bar->addMenu("&Отладка");
     HelpMenu = bar->addMenu("По&мощь");
 
     ToolBar = addToolBar(QString::fromUtf8("Панель инструментов"));
@@ -175,13 +174,6 @@ void TMainWindow::CreateCommands() {
     // Ctrl+Shift+Z redoes as well, as in most editors.
     RedoAction->setShortcuts({QKeySequence("Ctrl+Y"), QKeySequence("Ctrl+Shift+Z")});
     ShowHistory({}, {});
-
-    ShowInWindowAction = AddMenuItem(DebugMenu, "Выводить информацию в &окно", {}, nullptr);
-    ShowInWindowAction->setCheckable(true);
-    ShowInWindowAction->setChecked(true);
-    ShowInLogAction = AddMenuItem(DebugMenu, "Выводить информацию в &лог", {}, nullptr);
-    ShowInLogAction->setCheckable(true);
-    DebugMenu->menuAction()->setVisible(false);
 
     EnableCommands(false);
 }

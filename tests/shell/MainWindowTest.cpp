@@ -130,7 +130,8 @@ TEST_F(MainWindowTest, ToolbarButtonsShowIconAndCaptionSideBySide) {
               form.WriteAction->icon().pixmap(16).toImage());
 }
 
-TEST_F(MainWindowTest, DebugMenuExistsButIsNeverShown) {
+// Six menus, every one shown: no hidden menu waits behind them.
+TEST_F(MainWindowTest, TheMenuBarShowsItsSixMenus) {
     QStringList shown;
     for (QAction* top : form.menuBar()->actions()) {
         if (top->isVisible()) {
@@ -139,10 +140,8 @@ TEST_F(MainWindowTest, DebugMenuExistsButIsNeverShown) {
     }
     EXPECT_EQ(shown,
               QStringList({"Файл", "Правка", "Соединение", "Панель", "Настройки", "Помощь"}));
-    EXPECT_EQ(QString(form.DebugMenu->title()).remove('&'), "Отладка");
-    EXPECT_TRUE(form.ShowInWindowAction->isChecked());
-    EXPECT_FALSE(form.ShowInLogAction->isChecked());
-    EXPECT_EQ(form.TopLevelMenus().size(), 7);
+    EXPECT_EQ(form.menuBar()->actions().size(), 6);
+    EXPECT_EQ(form.TopLevelMenus().size(), 6);
 }
 
 // The letter after "&" in each caption, lower-cased; empty when the caption has none.
