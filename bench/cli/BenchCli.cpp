@@ -9,10 +9,6 @@
 // alone over its line time; that run is the "no exchange" row. CPU is the child's user + system
 // time from wait4, per command divided by the commands the module received (the transcript's "> "
 // lines, the release included).
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -27,10 +23,9 @@
 #include <thread>
 #include <vector>
 
+#include "ProcessRun.h"
 #include "emulator/ModuleEmulator.h"
 #include "emulator/Transcript.h"
-
-extern char** environ;
 
 namespace fs = std::filesystem;
 
@@ -41,67 +36,6 @@ constexpr const char* kObject = "10";
 // The program exits as soon as the release is answered; the serving thread is given a moment to
 // finish its transcript line before it is stopped.
 constexpr std::chrono::milliseconds kTranscriptSettle{50};
-
-struct TProcessRun {
-    double WallMs = 0;
-    double CpuMs = 0;
-    int ExitStatus = -1;
-};
-
-// Holds the redirections of a spawned program.
-class TSpawnActions {
-  public:
-    TSpawnActions() { posix_spawn_file_actions_init(&m_actions); }
-    ~TSpawnActions() { posix_spawn_file_actions_destroy(&m_actions); }
-    TSpawnActions(const TSpawnActions&) = delete;
-    TSpawnActions& operator=(const TSpawnActions&) = delete;
-
-    void Redirect(int fd, const fs::path& file) {
-        posix_spawn_file_actions_addopen(&m_actions, fd, file.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                         0644);
-    }
-    const posix_spawn_file_actions_t* Get() const { return &m_actions; }
-
-  private:
-    posix_spawn_file_actions_t m_actions{};
-};
-
-// Runs the program to its end, standard output and error into the given files; wait4 gives the
-// child's own CPU time, apart from the emulator's thread in this process.
-TProcessRun RunProcess(const fs::path& program, const std::vector<std::string>& args,
-                       const fs::path& output, const fs::path& errors) {
-    std::vector<std::string> words = {program.string()};
-    words.insert(words.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (std::string& word : words) {
-        argv.push_back(word.data());
-    }
-    argv.push_back(nullptr);
-    TSpawnActions actions;
-    actions.Redirect(STDOUT_FILENO, output);
-    actions.Redirect(STDERR_FILENO, errors);
-
-    TProcessRun run;
-    const auto start = std::chrono::steady_clock::now();
-    pid_t pid = 0;
-    if (const int error =
-            posix_spawn(&pid, program.c_str(), actions.Get(), nullptr, argv.data(), environ);
-        error != 0) {
-        std::fprintf(stderr, "cannot start %s: %s\n", program.c_str(), std::strerror(error));
-        return run;
-    }
-    int status = 0;
-    rusage usage{};
-    ::wait4(pid, &status, 0, &usage);
-    run.WallMs =
-        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-    const auto ms = [](const timeval& t) {
-        return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_usec) / 1e3;
-    };
-    run.CpuMs = ms(usage.ru_utime) + ms(usage.ru_stime);
-    run.ExitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return run;
-}
 
 struct TLineTraffic {
     double Commands = 0;

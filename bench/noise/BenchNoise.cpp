@@ -10,9 +10,6 @@
 // in their order. It exits 1 when a value was wrong without being named, when fewer than 10 of
 // the 12 writes left the module equal to the file, or when the clean line's commands were not the
 // expected ones.
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -29,13 +26,12 @@
 #include <thread>
 #include <vector>
 
+#include "ProcessRun.h"
 #include "emulator/ModuleEmulator.h"
 #include "emulator/ModuleStateFile.h"
 #include "emulator/Transcript.h"
 #include "model/RelayCaptions.h"
 #include "model/RelaySettings.h"
-
-extern char** environ;
 
 namespace fs = std::filesystem;
 
@@ -58,60 +54,6 @@ const std::vector<std::string> kRelease = {"]", "]", "]", "+rb\r"};
 constexpr std::int32_t kAbsent = -1;
 
 // ---- the tool as a process ----
-
-struct TProcessRun {
-    double WallMs = 0;
-    int ExitStatus = -1;
-};
-
-// Holds the redirections of a spawned program.
-class TSpawnActions {
-  public:
-    TSpawnActions() { posix_spawn_file_actions_init(&m_actions); }
-    ~TSpawnActions() { posix_spawn_file_actions_destroy(&m_actions); }
-    TSpawnActions(const TSpawnActions&) = delete;
-    TSpawnActions& operator=(const TSpawnActions&) = delete;
-
-    void Redirect(int fd, const fs::path& file) {
-        posix_spawn_file_actions_addopen(&m_actions, fd, file.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                         0644);
-    }
-    const posix_spawn_file_actions_t* Get() const { return &m_actions; }
-
-  private:
-    posix_spawn_file_actions_t m_actions{};
-};
-
-// Runs the program to its end, standard output and error into the given files.
-TProcessRun RunProcess(const fs::path& program, const std::vector<std::string>& args,
-                       const fs::path& output, const fs::path& errors) {
-    std::vector<std::string> words = {program.string()};
-    words.insert(words.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (std::string& word : words) {
-        argv.push_back(word.data());
-    }
-    argv.push_back(nullptr);
-    TSpawnActions actions;
-    actions.Redirect(STDOUT_FILENO, output);
-    actions.Redirect(STDERR_FILENO, errors);
-
-    TProcessRun run;
-    const auto start = std::chrono::steady_clock::now();
-    pid_t pid = 0;
-    if (const int error =
-            posix_spawn(&pid, program.c_str(), actions.Get(), nullptr, argv.data(), environ);
-        error != 0) {
-        std::fprintf(stderr, "cannot start %s: %s\n", program.c_str(), std::strerror(error));
-        return run;
-    }
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    run.WallMs =
-        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-    run.ExitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return run;
-}
 
 std::vector<std::string> FileLines(const fs::path& file) {
     std::vector<std::string> lines;
