@@ -9,6 +9,8 @@
 #include <QPointer>
 #include <unordered_map>
 
+#include "widgets/ListItemAccessible.h"
+
 namespace {
 
 // The name Qt's file dialog gives its list of files; its other lists (the places beside it, the
@@ -27,56 +29,23 @@ bool IsFileList(const QListView& view) {
     return false;
 }
 
-class TFileItemAccessible : public QAccessibleInterface {
+class TFileItemAccessible : public TListItemAccessible {
   public:
-    TFileItemAccessible(QListView* view, const QModelIndex& index) : m_view(view), m_index(index) {}
+    TFileItemAccessible(QListView* view, const QModelIndex& index)
+        : TListItemAccessible(view), m_view(view), m_index(index) {}
 
     const QPersistentModelIndex& Index() const { return m_index; }
 
     bool isValid() const override { return !m_view.isNull() && m_index.isValid(); }
-    QObject* object() const override { return nullptr; }
-    QWindow* window() const override {
-        return m_view.isNull() ? nullptr : m_view->window()->windowHandle();
-    }
-    QAccessibleInterface* parent() const override {
-        return QAccessible::queryAccessibleInterface(m_view.data());
-    }
-    QAccessibleInterface* child(int) const override { return nullptr; }
-    int childCount() const override { return 0; }
-    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
-    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
-
     QString text(QAccessible::Text t) const override {
         if (t != QAccessible::Name || !isValid()) {
             return {};
         }
         return m_index.data(Qt::DisplayRole).toString();
     }
-    void setText(QAccessible::Text, const QString&) override {}
 
-    QRect rect() const override {
-        if (!isValid()) {
-            return {};
-        }
-        const QRect item = m_view->visualRect(m_index);
-        return {m_view->viewport()->mapToGlobal(item.topLeft()), item.size()};
-    }
-    QAccessible::Role role() const override { return QAccessible::ListItem; }
-    QAccessible::State state() const override {
-        QAccessible::State s;
-        if (!isValid()) {
-            s.invalid = true;
-            return s;
-        }
-        s.invisible = !m_view->isVisible();
-        s.offscreen = !m_view->viewport()->rect().intersects(m_view->visualRect(m_index));
-        s.selectable = true;
-        s.selected =
-            m_view->selectionModel() != nullptr && m_view->selectionModel()->isSelected(m_index);
-        s.focusable = true;
-        s.focused = m_view->hasFocus() && m_view->currentIndex() == m_index;
-        return s;
-    }
+  protected:
+    QModelIndex ItemIndex() const override { return m_index; }
 
   private:
     QPointer<QListView> m_view;

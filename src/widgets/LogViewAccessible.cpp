@@ -6,31 +6,21 @@
 #include <QPointer>
 #include <unordered_map>
 
+#include "widgets/ListItemAccessible.h"
 #include "widgets/LogView.h"
 
 namespace {
 
-class TLogLineAccessible : public QAccessibleInterface {
+class TLogLineAccessible : public TListItemAccessible {
   public:
-    TLogLineAccessible(TLogView* view, int line) : m_view(view), m_line(line) {}
+    TLogLineAccessible(TLogView* view, int line)
+        : TListItemAccessible(view), m_view(view), m_line(line) {}
 
     int Line() const { return m_line; }
 
     bool isValid() const override {
         return !m_view.isNull() && m_line < m_view->LogModel()->LineCount();
     }
-    QObject* object() const override { return nullptr; }
-    QWindow* window() const override {
-        return m_view.isNull() ? nullptr : m_view->window()->windowHandle();
-    }
-    QAccessibleInterface* parent() const override {
-        return QAccessible::queryAccessibleInterface(m_view.data());
-    }
-    QAccessibleInterface* child(int) const override { return nullptr; }
-    int childCount() const override { return 0; }
-    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
-    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
-
     QString text(QAccessible::Text t) const override {
         if (t != QAccessible::Name || !isValid()) {
             return {};
@@ -38,35 +28,11 @@ class TLogLineAccessible : public QAccessibleInterface {
         const std::string_view text = m_view->LogModel()->LineText(m_line);
         return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
     }
-    void setText(QAccessible::Text, const QString&) override {}
 
-    QRect rect() const override {
-        if (!isValid()) {
-            return {};
-        }
-        const QRect line = m_view->visualRect(Index());
-        return {m_view->viewport()->mapToGlobal(line.topLeft()), line.size()};
-    }
-    QAccessible::Role role() const override { return QAccessible::ListItem; }
-    QAccessible::State state() const override {
-        QAccessible::State s;
-        if (!isValid()) {
-            s.invalid = true;
-            return s;
-        }
-        const QModelIndex index = Index();
-        s.invisible = !m_view->isVisible();
-        s.offscreen = !m_view->viewport()->rect().intersects(m_view->visualRect(index));
-        s.selectable = true;
-        s.selected = m_view->selectionModel()->isSelected(index);
-        s.focusable = true;
-        s.focused = m_view->hasFocus() && m_view->currentIndex() == index;
-        return s;
-    }
+  protected:
+    QModelIndex ItemIndex() const override { return m_view->LogModel()->IndexOfLine(m_line); }
 
   private:
-    QModelIndex Index() const { return m_view->LogModel()->IndexOfLine(m_line); }
-
     QPointer<TLogView> m_view;
     int m_line;
 };
