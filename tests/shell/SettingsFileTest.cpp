@@ -11,6 +11,7 @@
 #include <fstream>
 
 #include "FileContents.h"
+#include "ToolWindowFixture.h"
 #include "Unprivileged.h"
 #include "ini/IniFile.h"
 #include "ini/SettingsLock.h"
@@ -71,14 +72,7 @@ class SettingsFileTest : public ::testing::Test {
         m_main.reset();
     }
     fs::path Settings() const { return m_dir / "current.ini"; }
-    QStringList LogLines() const {
-        QStringList lines;
-        const QAbstractItemModel* model = m_main->ExchangeLog->model();
-        for (int row = 0; row < model->rowCount(); ++row) {
-            lines << model->index(row, 0).data().toString();
-        }
-        return lines;
-    }
+    QStringList LogLines() const { return ::LogLines(*m_main); }
     void SetObjectNumber(const char* text) {
         m_controller->CommonPage()->etO->setText(QString::fromUtf8(text));
     }

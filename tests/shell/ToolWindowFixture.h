@@ -12,6 +12,17 @@
 #include "shell/FormsController.h"
 #include "shell/MainWindow.h"
 #include "shell/ProgressWindow.h"
+#include "widgets/LogView.h"
+
+// The texts of the log's top-level lines, in order.
+inline QStringList LogLines(const TMainWindow& main) {
+    QStringList lines;
+    const QAbstractItemModel* model = main.ExchangeLog->model();
+    for (int row = 0; row < model->rowCount(); ++row) {
+        lines << model->index(row, 0).data().toString();
+    }
+    return lines;
+}
 
 class ToolWindowTest : public ::testing::Test {
   protected:

@@ -13,14 +13,7 @@ namespace {
 
 class TypedValueLogTest : public ToolWindowTest {
   protected:
-    QStringList LogLines() const {
-        QStringList lines;
-        const QAbstractItemModel* model = m_main->ExchangeLog->model();
-        for (int row = 0; row < model->rowCount(); ++row) {
-            lines << model->index(row, 0).data().toString();
-        }
-        return lines;
-    }
+    QStringList LogLines() const { return ::LogLines(*m_main); }
 };
 
 TEST_F(TypedValueLogTest, ADurationAbove255IsReplacedAndTheLogSaysSo) {

@@ -123,6 +123,12 @@ void PhotographNextBox(const QString& fileName) {
     poll->start(50);
 }
 
+// Connects to the emulated module, number 12, with the connect dialog filled in and not shown.
+void ConnectQuietly(TFormsController& controller, const TModuleEmulator& module) {
+    controller.RunConnectDialog = [](TConnectDialog&) { return true; };
+    controller.ConnectTo(module.DevicePath(), 12);
+}
+
 // The tool's main window with its controller, its settings in the given folder.
 struct TToolWindow {
     explicit TToolWindow(const std::filesystem::path& dir)
@@ -295,17 +301,12 @@ int main(int argc, char** argv) {
         TToolWindow tool(dir);
         TMainWindow& main = tool.main;
         TFormsController& controller = tool.controller;
-        controller.RunConnectDialog = [&](TConnectDialog& dialog) {
-            dialog.ComPorts->setEditText(QString::fromStdString(silentZones.DevicePath()));
-            dialog.etObjN->setText("12");
-            return true;
-        };
         controller.RunErrorWindow = [&](TErrorListWindow& window) {
             window.show();
             Settle();
             Photograph(Framed(window), name("error-window"));
         };
-        controller.Connect();
+        ConnectQuietly(controller, silentZones);
         controller.SelectPage(2);
         controller.ReadCurrent();
         controller.Disconnect();
@@ -320,12 +321,7 @@ int main(int argc, char** argv) {
         TToolWindow tool(dir);
         TMainWindow& main = tool.main;
         TFormsController& controller = tool.controller;
-        controller.RunConnectDialog = [&](TConnectDialog& dialog) {
-            dialog.ComPorts->setEditText(QString::fromStdString(pulled.DevicePath()));
-            dialog.etObjN->setText("12");
-            return true;
-        };
-        controller.Connect();
+        ConnectQuietly(controller, pulled);
         std::filesystem::create_directories(dir / "site");
         std::ofstream(dir / "site" / "backups") << "x";
         controller.BackupFolder = dir / "site" / "backups" / "copies";
