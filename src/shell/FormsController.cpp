@@ -560,6 +560,10 @@ bool TFormsController::ConfirmClose() {
     return !DeviceController || LeaveModule(TLeaveReason::Exit);
 }
 
+std::string TFormsController::PagesObjectNumber() const {
+    return m_commonPage != nullptr ? m_commonPage->Settings().ObjectNumber : std::string();
+}
+
 int TFormsController::UnwrittenCount() const {
     if (!DeviceController || m_commonPage == nullptr) {
         return 0;

@@ -87,6 +87,8 @@ class TFormsController : public IMainCommands {
     void SaveSettings() override;
     void DiscardSettings() override;
     bool ConfirmClose() override;
+    std::string PagesObjectNumber() const override;
+    std::string PagesFileName() const override { return m_fileName; }
     void DisconnectAtClose() override;
     // The values of the pages that differ from what the connection knows the module holds; 0
     // without a connection.

@@ -39,6 +39,10 @@ class IMainCommands {
     // Copies the shown relay's duration and reactions to relays the user chooses, as one step.
     virtual void CopyRelay() {}
     virtual void Redo() {}
+    // The object number the common page shows, and the file the pages came from (empty when
+    // none): what the report's file is named after and where it is offered.
+    virtual std::string PagesObjectNumber() const { return {}; }
+    virtual std::string PagesFileName() const { return {}; }
     // Lets the user choose the folder of the module copies taken before writes.
     virtual void ChooseBackupFolder() {}
     // True while a read or write talks to the module; closing must wait for its end.

@@ -12,7 +12,6 @@
 #include <QPrinter>
 #include <QUrl>
 
-#include "pages/CommonPage.h"
 #include "report/Report.h"
 #include "shell/AppErrorReport.h"
 #include "shell/MainWindow.h"
@@ -315,18 +314,14 @@ void TMainWindow::MakeReport() {
 
 QString TMainWindow::OfferedReportFile() const {
     QString folder = m_reportFolder;
-    if (folder.isEmpty() || !QFileInfo(folder).isDir()) {
-        // The recent files list the file last loaded or saved first, with its path as the tip.
-        folder = m_recentFileActions.empty()
-                     ? QString()
-                     : QFileInfo(m_recentFileActions.front()->toolTip()).absolutePath();
+    if ((folder.isEmpty() || !QFileInfo(folder).isDir()) && Controller != nullptr &&
+        !Controller->PagesFileName().empty()) {
+        folder = QFileInfo(QString::fromStdString(Controller->PagesFileName())).absolutePath();
     }
     if (folder.isEmpty() || !QFileInfo(folder).isDir()) {
         folder = FileFolder();
     }
-    // The pages are hosted in the pane; the common page holds the number the report shows.
-    const auto* common = PagePane()->findChild<const TCommonPage*>();
-    const std::string number = common != nullptr ? common->Settings().ObjectNumber : std::string();
+    const std::string number = Controller != nullptr ? Controller->PagesObjectNumber() : "";
     return QDir(folder).filePath(
         QString::fromStdString(ReportFileName(number, QDate::currentDate())));
 }
