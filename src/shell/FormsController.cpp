@@ -219,7 +219,11 @@ TFormsController::TFormsController(TMainWindow& mainForm, TProgressWindow& progr
     for (TPageBase* page : m_pages) {
         QObject::connect(page, &TPageBase::ValuesEdited, page,
                          [this](const QString& step) { RecordStep(step.toStdString()); });
+        // A page that took another value than the one typed says so in the log too.
+        QObject::connect(page, &TPageBase::TypedValueReplaced, page,
+                         [this](const QString& text) { m_log->WriteInfo(text.toStdString()); });
     }
+    m_mainForm.OrderTabStops();
     ShowHistory();
 }
 

@@ -7,14 +7,10 @@
 #include <QHBoxLayout>
 #include <QMenuBar>
 #include <QScreen>
-#include <QTimer>
 #include <QVBoxLayout>
-#include <utility>
 
-#include "pages/PageBase.h"
 #include "widgets/FileListAccessible.h"
 #include "widgets/IconRoomDelegate.h"
-#include "widgets/LogViewWriter.h"
 
 namespace {
 
@@ -58,23 +54,6 @@ QString SpokenStatus(const TStatusPanelKind& kind, const QString& text) {
     }
     return name + ": " + text;
 }
-
-// The pane that hosts the pages, which tells when a widget joins it.
-class TPagePane : public QWidget {
-  public:
-    explicit TPagePane(std::function<void()> childAdded) : m_childAdded(std::move(childAdded)) {}
-
-  protected:
-    void childEvent(QChildEvent* event) override {
-        QWidget::childEvent(event);
-        if (event->added() && event->child()->isWidgetType()) {
-            m_childAdded();
-        }
-    }
-
-  private:
-    std::function<void()> m_childAdded;
-};
 
 std::optional<QString> ExecFileDialog(QFileDialog* dialog) {
     if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty()) {
@@ -186,16 +165,7 @@ void TMainWindow::CreateLayout() {
     connect(PageTree, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& at) { ShowTreeMenu(at); });
 
-    // A page is built after it joined the pane, so it is taken in once it is done.
-    m_pagePane = new TPagePane([this] {
-        if (!m_tabStopsPending) {
-            m_tabStopsPending = true;
-            QTimer::singleShot(0, this, [this] {
-                m_tabStopsPending = false;
-                TakeInPages();
-            });
-        }
-    });
+    m_pagePane = new QWidget;
     m_pagePane->setObjectName("PagePane");
     m_pagePane->setAccessibleName(QString::fromUtf8("Страница"));
     // Undo and redo on the pages' context menu too; the grids keep their right button.
@@ -240,18 +210,6 @@ void TMainWindow::CreateLayout() {
     LogSplitter->addWidget(lower);
     LogSplitter->setStretchFactor(0, 1);
     LogSplitter->setStretchFactor(1, 0);
-}
-
-void TMainWindow::TakeInPages() {
-    OrderTabStops();
-    for (TPageBase* page : m_pagePane->findChildren<TPageBase*>()) {
-        connect(page, &TPageBase::TypedValueReplaced, this, &TMainWindow::LogTypedReplacement,
-                Qt::UniqueConnection);
-    }
-}
-
-void TMainWindow::LogTypedReplacement(const QString& text) {
-    TLogViewWriter(ExchangeLog).WriteInfo(text.toStdString());
 }
 
 void TMainWindow::OrderTabStops() {
@@ -407,7 +365,7 @@ void TMainWindow::SetFileFolder(const QString& folder) {
 
 void TMainWindow::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
-    TakeInPages();
+    OrderTabStops();
     // The bars go to their design positions once the splitters have their real sizes; a splitter
     // given sizes earlier would scale them to its final size instead.
     if (!m_barsPlaced) {

@@ -129,6 +129,9 @@ class TMainWindow : public QMainWindow, public IToolStateView {
 
     // The right-hand pane of PageSplitter, which hosts the pages.
     QWidget* PagePane() const { return m_pagePane; }
+    // Tab follows the window: the page tree, the page beside it, then the log and its controls.
+    // Pages are made after the log, so whoever places them in the pane calls this once they are.
+    void OrderTabStops();
     // Every top-level item of the main menu, in menu order.
     QList<QMenu*> TopLevelMenus() const;
 
@@ -233,12 +236,6 @@ class TMainWindow : public QMainWindow, public IToolStateView {
     // Enables the commands that need a connection, or the one that makes it.
     void EnableCommands(bool connected);
     void CreateLayout();
-    // The pages in the pane: their controls in the tab order, and what they say in the log.
-    void TakeInPages();
-    // Tab follows the window: the page tree, the page beside it, then the log and its controls.
-    void OrderTabStops();
-    // A page took another value than the one typed: the log says so.
-    void LogTypedReplacement(const QString& text);
     void CreateStatusBar();
     void CreateFileDialogs();
     // The folder of the last report saved in this run; empty before the first.
@@ -268,8 +265,6 @@ class TMainWindow : public QMainWindow, public IToolStateView {
     bool m_closingUnattended = false;
     bool m_settingsLost = false;
     bool m_barsPlaced = false;
-    // A widget joined the page pane and is yet to be taken in.
-    bool m_tabStopsPending = false;
     // The free area the window was last fitted to, and whether the real frame was checked.
     QRect m_fittedTo;
     QPoint m_placementOffset;
