@@ -6,22 +6,23 @@
 
 #include "cli/ConsoleText.h"
 #include "model/ModuleCompare.h"
+#include "model/ModuleValueTable.h"
 #include "model/RelayCaptions.h"
 
 std::string SettingsTable(const TModuleSettings& settings) {
     std::vector<std::string> captions;
-    for (TZoneEvent e : {zeAlarm, zeRestore, zeFault}) {
-        captions.push_back(std::string("Зоны / ") + ZoneRowCaption(e));
+    for (int e = 1; e <= kEventRowCount; ++e) {
+        captions.push_back(ZoneRowPlaceCaption(e));
     }
-    for (TPartitionEvent e : {peArm, peDisarm, peAlarm}) {
-        captions.push_back(std::string("Разделы / ") + PartitionRowCaption(e));
+    for (int e = 1; e <= kEventRowCount; ++e) {
+        captions.push_back(PartitionRowPlaceCaption(e));
     }
     std::size_t captionWidth = 0;
     for (const std::string& caption : captions) {
         captionWidth = std::max(captionWidth, TextWidth(caption));
     }
-    for (TRelayCondition c : {rcPanelLink, rcJournal, rcPower, rcFire, rcDelay}) {
-        captionWidth = std::max(captionWidth, TextWidth(ConditionCaption(c)));
+    for (const TConditionInfo& condition : kConditions) {
+        captionWidth = std::max(captionWidth, TextWidth(condition.Caption));
     }
     auto row = [&](const std::string& caption, const TReactionRow& codes) {
         std::string line = "  " + PaddedTo(caption, captionWidth);
@@ -46,16 +47,18 @@ std::string SettingsTable(const TModuleSettings& settings) {
         }
         text += header + "\n";
         std::size_t i = 0;
-        for (TZoneEvent e : {zeAlarm, zeRestore, zeFault}) {
-            text += row(captions.at(i++), relay.ZoneRow(e));
+        for (const TReactionRow& codes : relay.Zones) {
+            text += row(captions.at(i++), codes);
         }
-        for (TPartitionEvent e : {peArm, peDisarm, peAlarm}) {
-            text += row(captions.at(i++), relay.PartitionRow(e));
+        for (const TReactionRow& codes : relay.Partitions) {
+            text += row(captions.at(i++), codes);
         }
-        for (TRelayCondition c : {rcPanelLink, rcJournal, rcPower, rcFire, rcDelay}) {
-            text += "  " + PaddedTo(ConditionCaption(c), captionWidth) + " " +
-                    ConditionStateCaption(c, true) + ": " + std::to_string(relay.YesOf(c)) + ", " +
-                    ConditionStateCaption(c, false) + ": " + std::to_string(relay.NoOf(c)) + "\n";
+        for (int c = 1; c <= kConditionCount; ++c) {
+            const TConditionInfo& condition = kConditions.at(c - 1);
+            const auto k = static_cast<TRelayCondition>(c);
+            text += "  " + PaddedTo(condition.Caption, captionWidth) + " " + condition.YesCaption +
+                    ": " + std::to_string(relay.YesOf(k)) + ", " + condition.NoCaption + ": " +
+                    std::to_string(relay.NoOf(k)) + "\n";
         }
     }
     text += "\nКоды:";

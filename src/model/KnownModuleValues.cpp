@@ -2,7 +2,6 @@
 #include "model/KnownModuleValues.h"
 
 #include <algorithm>
-#include <stdexcept>
 
 #include "model/ModuleCompare.h"
 #include "model/RelaySettingsIni.h"
@@ -82,35 +81,10 @@ int TKnownModuleValues::UnwrittenCount(const TModuleSettings& pages) const {
 }
 
 std::string RelayValueKey(int place) {
-    if (place < 0 || place >= kRelayValueCount) {
-        throw std::out_of_range("relay value place " + std::to_string(place));
-    }
-    if (place == 0) {
-        return kDurationKey;
-    }
-    int index = place - 1;
-    constexpr int kTableSize = kEventRowCount * kTableWidth;
-    if (index < kTableSize) {
-        return ZoneKey(static_cast<TZoneEvent>(index / kTableWidth + 1), index % kTableWidth + 1);
-    }
-    index -= kTableSize;
-    if (index < kTableSize) {
-        return PartitionKey(static_cast<TPartitionEvent>(index / kTableWidth + 1),
-                            index % kTableWidth + 1);
-    }
-    index -= kTableSize;
-    if (index < kConditionCount) {
-        return ConditionKey(static_cast<TRelayCondition>(index + 1), true);
-    }
-    index -= kConditionCount;
-    return ConditionKey(static_cast<TRelayCondition>(index + 1), false);
+    return RelayPlaceAt(place).Key;
 }
 
 std::optional<int> RelayPlaceOfKey(const std::string& key) {
-    for (int place = 0; place < kRelayValueCount; ++place) {
-        if (RelayValueKey(place) == key) {
-            return place;
-        }
-    }
-    return std::nullopt;
+    const TRelayPlace* place = FindRelayPlace(key);
+    return place != nullptr ? std::optional<int>(place->Index) : std::nullopt;
 }

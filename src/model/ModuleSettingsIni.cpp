@@ -3,6 +3,7 @@
 
 #include "ini/IniFile.h"
 #include "model/ModuleCompare.h"
+#include "model/ModuleValueTable.h"
 #include "model/RelayCaptions.h"
 
 namespace {
@@ -39,8 +40,8 @@ std::vector<TSettingsReplacement> LoadShownCommonSettings(const TIniFile& ini,
         return {};
     }
     settings.ObjectNumber = kDefaultObjectNumber;
-    return {{kCommonSectionName, kObjectNumberKey, text, kDefaultObjectNumber,
-             "Объект / Номер объекта", kDefaultObjectNumber}};
+    return {{kCommonSectionName, kObjectNumberKey, text, kDefaultObjectNumber, kObjectNumberPlace,
+             kDefaultObjectNumber}};
 }
 
 std::vector<TSettingsReplacement> LoadShownRelaySettings(const TIniFile& ini,
@@ -55,7 +56,7 @@ std::vector<TSettingsReplacement> LoadShownRelaySettings(const TIniFile& ini,
         if (!IsPlainDuration(stored)) {
             const std::string shown = std::to_string(settings.Duration);
             replaced.push_back(
-                {section, kDurationKey, stored, shown, "Импульс / Длительность", shown});
+                {section, kDurationKey, stored, shown, kDurationPlaceCaption, shown});
         }
     }
     for (const auto& [key, code] : ReplaceCodesOutOfRange(settings)) {

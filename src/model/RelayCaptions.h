@@ -6,10 +6,18 @@
 
 #include "model/RelaySettings.h"
 
-inline constexpr std::array<const char*, kEventRowCount> kZoneCaptions{"Тревоги", "Восстановления",
-                                                                       "Аварии"};
-inline constexpr std::array<const char*, kEventRowCount> kPartitionCaptions{"Постановки", "Снятия",
-                                                                            "Тревоги"};
+// The row captions of the two tables, in row order, as the page's grids take them.
+inline constexpr std::array<const char*, kEventRowCount> RowCaptions(
+    const std::array<TEventRowInfo, kEventRowCount>& rows) {
+    std::array<const char*, kEventRowCount> captions{};
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        captions.at(i) = rows.at(i).Caption;
+    }
+    return captions;
+}
+inline constexpr std::array<const char*, kEventRowCount> kZoneCaptions = RowCaptions(kZoneRows);
+inline constexpr std::array<const char*, kEventRowCount> kPartitionCaptions =
+    RowCaptions(kPartitionRows);
 
 // The pages' titles: the common page and "Реле 1" ... "Реле 5".
 inline constexpr const char* kCommonPageCaption = "Общие";
@@ -32,14 +40,15 @@ struct TConditionText {
     const char* Yes;
     const char* No;
 };
-// Indexed by TRelayCondition - 1.
-inline constexpr std::array<TConditionText, kConditionCount> kConditionTexts{{
-    {"Связь с панелью", "Есть", "Нет"},
-    {"Режим", "Пустой журнал", "Не пустой журнал"},
-    {"Внешнее питание", "Основное", "Резервное"},
-    {"Пожарная тревога", "Тревога ПОЖАР", "Тревога сброшена"},
-    {"Задержка", "Есть", "Нет"},
-}};
+// The page's words of each condition, indexed by TRelayCondition - 1.
+inline constexpr std::array<TConditionText, kConditionCount> kConditionTexts = [] {
+    std::array<TConditionText, kConditionCount> texts{};
+    for (std::size_t i = 0; i < kConditions.size(); ++i) {
+        texts.at(i) = {kConditions.at(i).Caption, kConditions.at(i).YesCaption,
+                       kConditions.at(i).NoCaption};
+    }
+    return texts;
+}();
 
 inline const char* ZoneRowCaption(TZoneEvent e) {
     return kZoneCaptions.at(e - 1);
@@ -50,9 +59,9 @@ inline const char* PartitionRowCaption(TPartitionEvent e) {
 }
 
 inline const char* ConditionCaption(TRelayCondition c) {
-    return kConditionTexts.at(c - 1).Group;
+    return kConditions.at(c - 1).Caption;
 }
 
 inline const char* ConditionStateCaption(TRelayCondition c, bool yes) {
-    return yes ? kConditionTexts.at(c - 1).Yes : kConditionTexts.at(c - 1).No;
+    return yes ? kConditions.at(c - 1).YesCaption : kConditions.at(c - 1).NoCaption;
 }

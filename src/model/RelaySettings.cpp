@@ -9,45 +9,17 @@ void PrevReaction(TRelayReaction& code) {
 }
 
 char ZoneEventLetter(TZoneEvent e) {
-    switch (e) {
-        case zeAlarm:
-            return 'A';
-        case zeRestore:
-            return 'R';
-        case zeFault:
-            return 'E';
-    }
-    return '?';
+    return kZoneRows.at(e - 1).Letter;
 }
 
 char PartitionEventLetter(TPartitionEvent e) {
-    switch (e) {
-        case peArm:
-            return 'M';
-        case peDisarm:
-            return 'D';
-        case peAlarm:
-            return 'L';
-    }
-    return '?';
+    return kPartitionRows.at(e - 1).Letter;
 }
 
 char ConditionLetter(TRelayCondition c) {
-    switch (c) {
-        case rcPanelLink:
-            return 'C';
-        case rcJournal:
-            return 'Y';
-        case rcPower:
-            return 'P';
-        case rcFire:
-            return 'F';
-        case rcDelay:
-            return 'W';
-    }
-    return '?';
+    return kConditions.at(c - 1).Letter;
 }
 
 int YesSubIndex(TRelayCondition c) {
-    return (c == rcFire || c == rcDelay) ? 0 : 1;
+    return kConditions.at(c - 1).YesSubIndex;
 }

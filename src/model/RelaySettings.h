@@ -4,6 +4,8 @@
 #include <array>
 #include <cstdint>
 
+#include "model/ModuleValueRows.h"
+
 // A reaction code. Values outside 0..4 can come from a settings file: the pages replace them on
 // load, the module emulator carries them unchanged.
 using TRelayReaction = std::int32_t;
@@ -18,14 +20,18 @@ constexpr bool IsReactionCode(TRelayReaction code) {
     return code >= rrOn && code <= rrNone;
 }
 
+// Names for the rows and conditions the code speaks of; each is the 1-based position of its row
+// in model/ModuleValueRows.h, and walks over all of them go by those rows' counts.
 enum TZoneEvent : int { zeAlarm = 1, zeRestore = 2, zeFault = 3 };
 enum TPartitionEvent : int { peArm = 1, peDisarm = 2, peAlarm = 3 };
 enum TRelayCondition : int { rcPanelLink = 1, rcJournal = 2, rcPower = 3, rcFire = 4, rcDelay = 5 };
 
 constexpr int kRelayCount = 5;
-constexpr int kEventRowCount = 3;
+// Both tables have a row per event, and the relay keeps them as rows of one shape.
+constexpr int kEventRowCount = static_cast<int>(kZoneRows.size());
+static_assert(kPartitionRows.size() == kZoneRows.size());
 constexpr int kTableWidth = 16;  // zones or partitions per row
-constexpr int kConditionCount = 5;
+constexpr int kConditionCount = static_cast<int>(kConditions.size());
 constexpr int kMaxDuration = 255;
 // Object numbers of the module run from 0 to 99.
 constexpr int kMaxObjectNumber = 99;

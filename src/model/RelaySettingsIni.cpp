@@ -3,35 +3,22 @@
 
 #include "ini/IniFile.h"
 #include "model/EditValue.h"
+#include "model/ModuleValueTable.h"
 
 namespace {
 
-std::string CellKey(char table, int row, int number) {
-    return table + std::to_string(row) + std::to_string(number);
-}
-
-// Visits every table key with its code, in file order: per row the partitions, then the zones;
-// then each condition's first and second state.
+// Visits every table key with its code, in file order (the duration excepted).
 template <typename TSettings, typename TVisit>
 void ForEachTableKey(TSettings& settings, TVisit visit) {
-    for (int e = 1; e <= kEventRowCount; ++e) {
-        for (int n = 1; n <= kTableWidth; ++n) {
-            visit(PartitionKey(static_cast<TPartitionEvent>(e), n),
-                  settings.Partition(static_cast<TPartitionEvent>(e), n));
+    for (const int index : RelayFileOrder()) {
+        const TRelayPlace& place = RelayPlaceAt(index);
+        if (place.IsReaction()) {
+            visit(place.Key, place.In(settings));
         }
-        for (int n = 1; n <= kTableWidth; ++n) {
-            visit(ZoneKey(static_cast<TZoneEvent>(e), n),
-                  settings.Zone(static_cast<TZoneEvent>(e), n));
-        }
-    }
-    for (int c = 1; c <= kConditionCount; ++c) {
-        const auto condition = static_cast<TRelayCondition>(c);
-        visit(ConditionKey(condition, true), settings.YesOf(condition));
-        visit(ConditionKey(condition, false), settings.NoOf(condition));
     }
 }
 
-// The 106 table keys, each as a decimal integer.
+// The table keys, each as a decimal integer.
 void SaveRelayTables(TIniFile& ini, const std::string& section, const TRelaySettings& settings) {
     ForEachTableKey(settings, [&](const std::string& key, TRelayReaction code) {
         ini.WriteInteger(section, key, code);
@@ -48,15 +35,15 @@ void LoadRelayTables(const TIniFile& ini, const std::string& section, TRelaySett
 }  // namespace
 
 std::string ZoneKey(TZoneEvent e, int zone) {
-    return CellKey('Z', e, zone);
+    return RelayPlaceAt(ZonePlace(e, zone)).Key;
 }
 
 std::string PartitionKey(TPartitionEvent e, int partition) {
-    return CellKey('P', e, partition);
+    return RelayPlaceAt(PartitionPlace(e, partition)).Key;
 }
 
 std::string ConditionKey(TRelayCondition c, bool yes) {
-    return (yes ? "Yes" : "No") + std::to_string(static_cast<int>(c));
+    return RelayPlaceAt(ConditionPlace(c, yes)).Key;
 }
 
 void ForEachRelayValue(

@@ -3,38 +3,6 @@
 #include <stdexcept>
 #include <utility>
 
-std::int32_t& RelayValueAt(TRelaySettings& relay, int place) {
-    if (place < 0) {
-        throw std::out_of_range("relay value place " + std::to_string(place));
-    }
-    if (place == 0) {
-        return relay.Duration;
-    }
-    int index = place - 1;
-    constexpr int kTableSize = kEventRowCount * kTableWidth;
-    if (index < kTableSize) {
-        return relay.Zones.at(index / kTableWidth).at(index % kTableWidth);
-    }
-    index -= kTableSize;
-    if (index < kTableSize) {
-        return relay.Partitions.at(index / kTableWidth).at(index % kTableWidth);
-    }
-    index -= kTableSize;
-    if (index < kConditionCount) {
-        return relay.Yes.at(index);
-    }
-    index -= kConditionCount;
-    if (index < kConditionCount) {
-        return relay.No.at(index);
-    }
-    throw std::out_of_range("relay value place " + std::to_string(place));
-}
-
-std::int32_t RelayValueAt(const TRelaySettings& relay, int place) {
-    // The same places as the writable form; nothing is written through the reference.
-    return RelayValueAt(const_cast<TRelaySettings&>(relay), place);
-}
-
 TSettingsHistory::TSettingsHistory(std::size_t limit) : m_limit(limit == 0 ? 1 : limit) {}
 
 bool TSettingsHistory::Record(std::string name, const TModuleSettings& before,

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "model/ModuleSettings.h"
+#include "model/ModuleValueTable.h"
 
 class TSettingsHistory {
   public:
@@ -41,7 +42,7 @@ class TSettingsHistory {
     std::size_t MemoryBytes() const;
 
   private:
-    // One relay value: the relay (0-based), the value's place in RelayValueAt's order, and the
+    // One relay value: the relay (0-based), the value's place in the relay's value order, and the
     // value before and after the step.
     struct TRelayChange {
         std::uint8_t Relay;
@@ -66,20 +67,3 @@ class TSettingsHistory {
     std::deque<TStep> m_done;
     std::vector<TStep> m_undone;
 };
-
-// The relay's values in one order: the duration, the zone rows, the partition rows, then the
-// conditions' Yes and No states; place runs from 0 to kRelayValueCount - 1.
-inline constexpr int kRelayValueCount = 1 + 2 * kEventRowCount * kTableWidth + 2 * kConditionCount;
-std::int32_t& RelayValueAt(TRelaySettings& relay, int place);
-// The places of a relay's values in that order.
-inline constexpr int kDurationPlace = 0;
-constexpr int ZonePlace(TZoneEvent e, int zone) {
-    return 1 + (e - 1) * kTableWidth + (zone - 1);
-}
-constexpr int PartitionPlace(TPartitionEvent e, int partition) {
-    return 1 + kEventRowCount * kTableWidth + (e - 1) * kTableWidth + (partition - 1);
-}
-constexpr int ConditionPlace(TRelayCondition c, bool yes) {
-    return 1 + 2 * kEventRowCount * kTableWidth + (yes ? 0 : kConditionCount) + (c - 1);
-}
-std::int32_t RelayValueAt(const TRelaySettings& relay, int place);

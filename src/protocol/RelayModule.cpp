@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "model/ModuleValueTable.h"
 #include "protocol/ModuleProtocol.h"
 
 // The module numbers objects with at least two decimal digits: 5 is "05", 123 is "123".
@@ -102,7 +103,7 @@ std::optional<TEchoedWrite> ParseWriteEcho(const std::string& echo) {
     }
     const std::string address = echo.substr(at, equals - at);
     const std::string value = echo.substr(equals + 1);
-    if (write.Letter == 'o') {
+    if (write.Letter == kObjectNumberLetter) {
         if (!address.empty() || value.empty() || value.size() > 3 ||
             !std::all_of(value.begin(), value.end(), IsDecimalDigit)) {
             return std::nullopt;
@@ -114,7 +115,7 @@ std::optional<TEchoedWrite> ParseWriteEcho(const std::string& echo) {
         return std::nullopt;
     }
     write.Value = static_cast<std::int32_t>(std::stoll(value, nullptr, 16));
-    const bool duration = write.Letter == 'T';
+    const bool duration = write.Letter == kDurationLetter;
     if (address.size() != (duration ? 1U : 2U) || !IsHexNumber(address.substr(0, 1), 15)) {
         return std::nullopt;
     }
@@ -129,16 +130,15 @@ std::optional<TEchoedWrite> ParseWriteEcho(const std::string& echo) {
         return std::nullopt;
     }
     write.Index = static_cast<int>(std::stoi(address.substr(1, 1), nullptr, 16));
-    const std::string tables = {ZoneEventLetter(zeAlarm),       ZoneEventLetter(zeRestore),
-                                ZoneEventLetter(zeFault),       PartitionEventLetter(peArm),
-                                PartitionEventLetter(peDisarm), PartitionEventLetter(peAlarm)};
-    const std::string conditions = {ConditionLetter(rcPanelLink), ConditionLetter(rcJournal),
-                                    ConditionLetter(rcPower), ConditionLetter(rcFire),
-                                    ConditionLetter(rcDelay)};
-    if (tables.find(write.Letter) != std::string::npos) {
+    // A table row takes every index digit, a condition only its two states.
+    auto hasLetter = [&write](const auto& rows) {
+        return std::any_of(rows.begin(), rows.end(),
+                           [&write](const auto& row) { return row.Letter == write.Letter; });
+    };
+    if (hasLetter(kZoneRows) || hasLetter(kPartitionRows)) {
         return write;
     }
-    if (conditions.find(write.Letter) != std::string::npos && write.Index <= 1) {
+    if (hasLetter(kConditions) && write.Index <= 1) {
         return write;
     }
     return std::nullopt;
@@ -251,42 +251,37 @@ bool TRelayModule::ReadHexList(const std::string& command, std::span<std::int32_
 }
 
 bool TRelayModule::ReadPulseDurations(TPulseDurations& durations) {
-    LogMessage("Читаю длительность импульса включения реле");
+    LogMessage("Читаю " + RelayPlaceAt(kDurationPlace).LogName);
     return ReadHexList("T", durations, kMaxDuration);
 }
 
-bool TRelayModule::ReadValueList(int relay, char letter, TReactionRow& codes) {
-    return ReadHexList(std::string(1, letter) + RelayDigit(relay), codes, rrNone);
+bool TRelayModule::ReadRow(int relay, const TEventRowInfo& row, TReactionRow& codes) {
+    LogMessage("Читаю \"" + std::string(row.LogName) + "\"");
+    return ReadHexList(std::string(1, row.Letter) + RelayDigit(relay), codes, rrNone);
 }
 
 bool TRelayModule::ReadZoneAlarms(int relay, TReactionRow& codes) {
-    LogMessage("Читаю \"Тревоги зон\"");
-    return ReadValueList(relay, ZoneEventLetter(zeAlarm), codes);
+    return ReadRow(relay, kZoneRows.at(zeAlarm - 1), codes);
 }
 
 bool TRelayModule::ReadZoneRestores(int relay, TReactionRow& codes) {
-    LogMessage("Читаю \"Восстановления зон\"");
-    return ReadValueList(relay, ZoneEventLetter(zeRestore), codes);
+    return ReadRow(relay, kZoneRows.at(zeRestore - 1), codes);
 }
 
 bool TRelayModule::ReadZoneFaults(int relay, TReactionRow& codes) {
-    LogMessage("Читаю \"Аварии зон\"");
-    return ReadValueList(relay, ZoneEventLetter(zeFault), codes);
+    return ReadRow(relay, kZoneRows.at(zeFault - 1), codes);
 }
 
 bool TRelayModule::ReadPartitionArmings(int relay, TReactionRow& codes) {
-    LogMessage("Читаю \"Постановки разделов\"");
-    return ReadValueList(relay, PartitionEventLetter(peArm), codes);
+    return ReadRow(relay, kPartitionRows.at(peArm - 1), codes);
 }
 
 bool TRelayModule::ReadPartitionDisarmings(int relay, TReactionRow& codes) {
-    LogMessage("Читаю \"Снятия разделов\"");
-    return ReadValueList(relay, PartitionEventLetter(peDisarm), codes);
+    return ReadRow(relay, kPartitionRows.at(peDisarm - 1), codes);
 }
 
 bool TRelayModule::ReadPartitionAlarms(int relay, TReactionRow& codes) {
-    LogMessage("Читаю \"Тревоги разделов\"");
-    return ReadValueList(relay, PartitionEventLetter(peAlarm), codes);
+    return ReadRow(relay, kPartitionRows.at(peAlarm - 1), codes);
 }
 
 bool TRelayModule::ReadValuePair(int relay, char letter, TRelayReaction& first,
@@ -314,35 +309,32 @@ bool TRelayModule::ReadValuePair(int relay, char letter, TRelayReaction& first,
 // The first answer digit is sub-index 0, which carries Yes only where Yes travels as 0.
 bool TRelayModule::ReadCondition(int relay, TRelayCondition condition, TRelayReaction& no,
                                  TRelayReaction& yes) {
-    const char letter = ConditionLetter(condition);
-    if (YesSubIndex(condition) == 0) {
+    const TConditionInfo& info = kConditions.at(condition - 1);
+    LogMessage("Читаю \"" + std::string(info.LogName) + "\"");
+    const char letter = info.Letter;
+    if (info.YesSubIndex == 0) {
         return ReadValuePair(relay, letter, yes, no);
     }
     return ReadValuePair(relay, letter, no, yes);
 }
 
 bool TRelayModule::ReadPanelLink(int relay, TRelayReaction& no, TRelayReaction& yes) {
-    LogMessage("Читаю \"Связь с панелью\"");
     return ReadCondition(relay, rcPanelLink, no, yes);
 }
 
 bool TRelayModule::ReadJournal(int relay, TRelayReaction& no, TRelayReaction& yes) {
-    LogMessage("Читаю \"Пустой журнал\"");
     return ReadCondition(relay, rcJournal, no, yes);
 }
 
 bool TRelayModule::ReadPower(int relay, TRelayReaction& no, TRelayReaction& yes) {
-    LogMessage("Читаю \"Внешнее питание\"");
     return ReadCondition(relay, rcPower, no, yes);
 }
 
 bool TRelayModule::ReadFire(int relay, TRelayReaction& no, TRelayReaction& yes) {
-    LogMessage("Читаю \"Пожарная тревога\"");
     return ReadCondition(relay, rcFire, no, yes);
 }
 
 bool TRelayModule::ReadDelay(int relay, TRelayReaction& no, TRelayReaction& yes) {
-    LogMessage("Читаю \"Задержка\"");
     return ReadCondition(relay, rcDelay, no, yes);
 }
 
@@ -366,7 +358,7 @@ void TRelayModule::AssumeObjectNumber(std::int32_t number) {
 bool TRelayModule::WritePulseDuration(int relay, std::int32_t duration) {
     RequireInRange(relay, 1, kRelayCount, "the relay");
     RequireInRange(duration, 0, kMaxDuration, "the pulse duration");
-    LogMessage("Пишу длительность импульса включения реле");
+    LogMessage("Пишу " + RelayPlaceAt(kDurationPlace).LogName);
     return Execute("T" + RelayDigit(relay) + "=" +
                    IntToHex(static_cast<std::uint32_t>(duration), 2));
 }
@@ -383,64 +375,60 @@ bool TRelayModule::WriteItem(int relay, char letter, int index, TRelayReaction c
 }
 
 bool TRelayModule::WriteZoneAlarm(int relay, int zone, TRelayReaction code) {
-    LogMessage("Пишу \"Тревоги зон\"");
-    return WriteItem(relay, ZoneEventLetter(zeAlarm), zone - 1, code);
+    return WriteCell(relay, kZoneRows.at(zeAlarm - 1), zone, code);
 }
 
 bool TRelayModule::WriteZoneRestore(int relay, int zone, TRelayReaction code) {
-    LogMessage("Пишу \"Восстановления зон\"");
-    return WriteItem(relay, ZoneEventLetter(zeRestore), zone - 1, code);
+    return WriteCell(relay, kZoneRows.at(zeRestore - 1), zone, code);
 }
 
 bool TRelayModule::WriteZoneFault(int relay, int zone, TRelayReaction code) {
-    LogMessage("Пишу \"Аварии зон\"");
-    return WriteItem(relay, ZoneEventLetter(zeFault), zone - 1, code);
+    return WriteCell(relay, kZoneRows.at(zeFault - 1), zone, code);
 }
 
 bool TRelayModule::WritePartitionArming(int relay, int partition, TRelayReaction code) {
-    LogMessage("Пишу \"Постановки разделов\"");
-    return WriteItem(relay, PartitionEventLetter(peArm), partition - 1, code);
+    return WriteCell(relay, kPartitionRows.at(peArm - 1), partition, code);
 }
 
 bool TRelayModule::WritePartitionDisarming(int relay, int partition, TRelayReaction code) {
-    LogMessage("Пишу \"Снятия разделов\"");
-    return WriteItem(relay, PartitionEventLetter(peDisarm), partition - 1, code);
+    return WriteCell(relay, kPartitionRows.at(peDisarm - 1), partition, code);
 }
 
 bool TRelayModule::WritePartitionAlarm(int relay, int partition, TRelayReaction code) {
-    LogMessage("Пишу \"Тревоги разделов\"");
-    return WriteItem(relay, PartitionEventLetter(peAlarm), partition - 1, code);
+    return WriteCell(relay, kPartitionRows.at(peAlarm - 1), partition, code);
 }
 
 // Where Yes travels as sub-index 1 the state is the sub-index; elsewhere state 0 (No) is 1
 // and any other state is 0.
 bool TRelayModule::WriteCondition(int relay, TRelayCondition condition, int state,
                                   TRelayReaction code) {
-    const int subIndex = YesSubIndex(condition) == 1 ? state : (state == 0 ? 1 : 0);
-    return WriteItem(relay, ConditionLetter(condition), subIndex, code);
+    const TConditionInfo& info = kConditions.at(condition - 1);
+    LogMessage("Пишу \"" + std::string(info.LogName) + "\"");
+    const int subIndex = info.YesSubIndex == 1 ? state : (state == 0 ? 1 : 0);
+    return WriteItem(relay, info.Letter, subIndex, code);
+}
+
+bool TRelayModule::WriteCell(int relay, const TEventRowInfo& row, int item, TRelayReaction code) {
+    LogMessage("Пишу \"" + std::string(row.LogName) + "\"");
+    return WriteItem(relay, row.Letter, item - 1, code);
 }
 
 bool TRelayModule::WritePanelLink(int relay, int state, TRelayReaction code) {
-    LogMessage("Пишу \"Связь с панелью\"");
     return WriteCondition(relay, rcPanelLink, state, code);
 }
 
 bool TRelayModule::WriteJournal(int relay, int state, TRelayReaction code) {
-    LogMessage("Пишу \"Пустой журнал\"");
     return WriteCondition(relay, rcJournal, state, code);
 }
 
 bool TRelayModule::WritePower(int relay, int state, TRelayReaction code) {
-    LogMessage("Пишу \"Внешнее питание\"");
     return WriteCondition(relay, rcPower, state, code);
 }
 
 bool TRelayModule::WriteFire(int relay, int state, TRelayReaction code) {
-    LogMessage("Пишу \"Пожарная тревога\"");
     return WriteCondition(relay, rcFire, state, code);
 }
 
 bool TRelayModule::WriteDelay(int relay, int state, TRelayReaction code) {
-    LogMessage("Пишу \"Задержка\"");
     return WriteCondition(relay, rcDelay, state, code);
 }

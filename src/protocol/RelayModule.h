@@ -100,12 +100,13 @@ class TRelayModule : public TModuleDevice {
     // another count of values, or one out of range, is a damaged answer.
     bool ReadHexList(const std::string& command, std::span<std::int32_t> slots,
                      std::int32_t maximum);
-    bool ReadValueList(int relay, char letter, TReactionRow& codes);
+    bool ReadRow(int relay, const TEventRowInfo& row, TReactionRow& codes);
     bool ReadValuePair(int relay, char letter, TRelayReaction& first, TRelayReaction& second);
     bool ReadCondition(int relay, TRelayCondition condition, TRelayReaction& no,
                        TRelayReaction& yes);
     bool WriteItem(int relay, char letter, int index, TRelayReaction code);
     bool WriteCondition(int relay, TRelayCondition condition, int state, TRelayReaction code);
+    bool WriteCell(int relay, const TEventRowInfo& row, int item, TRelayReaction code);
 
     std::int32_t ObjectNumber;
 };
