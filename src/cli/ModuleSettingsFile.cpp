@@ -12,6 +12,8 @@
 #include "ini/FileErrorMessage.h"
 #include "ini/IniFile.h"
 #include "model/EditValue.h"
+#include "model/ModuleValueTable.h"
+#include "model/ObjectNumber.h"
 #include "model/RelaySettingsIni.h"
 
 namespace {
@@ -24,15 +26,12 @@ std::string ValueRefusal(const std::string& text, int maximum, std::int32_t& val
     if (!IsPlainNumber(text, text.size())) {
         return "не целое число без знака";
     }
-    // More digits than any value has are out of range whatever they say.
-    const std::size_t significant = text.find_first_not_of('0');
-    if (significant != std::string::npos && text.size() - significant > 3) {
+    // A number past the integers' range is out of range as well.
+    const std::optional<std::int32_t> number = ParsePlainNumber(text, text.size());
+    if (!number || *number > maximum) {
         return "вне диапазона 0.." + std::to_string(maximum);
     }
-    value = significant == std::string::npos ? 0 : std::stoi(text.substr(significant));
-    if (value > maximum) {
-        return "вне диапазона 0.." + std::to_string(maximum);
-    }
+    value = *number;
     return {};
 }
 
@@ -53,13 +52,19 @@ std::string ShownValue(const std::string& text) {
 THeldSettings LoadHeld(const TIniFile& ini, const std::string& name) {
     THeldSettings file;
     std::vector<std::string> bad;
+    // The object number keeps, beyond its range, the one rule the window's pages keep: one or
+    // two digits.
     auto take = [&](const std::string& section, const std::string& key, int maximum,
-                    std::int32_t& value) {
+                    std::int32_t& value, bool objectNumber = false) {
         if (!ini.ValueExists(section, key)) {
             return false;
         }
         const std::string text = ini.ReadString(section, key, "");
-        if (const std::string refusal = ValueRefusal(text, maximum, value); !refusal.empty()) {
+        std::string refusal = ValueRefusal(text, maximum, value);
+        if (refusal.empty() && objectNumber) {
+            refusal = ObjectNumberFault(text);
+        }
+        if (!refusal.empty()) {
             bad.push_back("  строка " + std::to_string(ini.LineNumber(section, key)) + ", [" +
                           section + "] " + key + "=" + ShownValue(text) + ": " + refusal);
             return false;
@@ -68,14 +73,15 @@ THeldSettings LoadHeld(const TIniFile& ini, const std::string& name) {
         return true;
     };
     std::int32_t objectNumber = 0;
-    if (take(kCommonSectionName, kObjectNumberKey, kMaxObjectNumber, objectNumber)) {
+    if (take(kCommonSectionName, kObjectNumberKey, kMaxObjectNumber, objectNumber, true)) {
         file.Values.Common.ObjectNumber = std::to_string(objectNumber);
     }
     for (TRelaySettings& relay : file.Values.Relays) {
         const std::string section = RelaySectionName(relay.Number);
-        ForEachRelayValue(relay, [&](const std::string& key, std::int32_t& value) {
-            take(section, key, key == kDurationKey ? kMaxDuration : rrNone, value);
-        });
+        for (const int index : RelayFileOrder()) {
+            const TRelayPlace& place = RelayPlaceAt(index);
+            take(section, place.Key, place.Maximum, place.In(relay));
+        }
     }
     if (!bad.empty()) {
         std::string message = "Файл " + name + " не принят: неверных значений " +

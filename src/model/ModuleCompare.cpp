@@ -6,13 +6,6 @@
 #include "model/RelayCaptions.h"
 #include "model/RelaySettingsIni.h"
 
-bool SameObjectNumber(const std::string& a, const std::string& b) {
-    if (IsPlainNumber(a, 9) && IsPlainNumber(b, 9)) {
-        return std::stoi(a) == std::stoi(b);
-    }
-    return a == b;
-}
-
 std::string TSettingsDifference::Text(const std::string& otherSide) const {
     std::string text = Page + ", " + Row;
     if (!Column.empty()) {

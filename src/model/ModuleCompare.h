@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "model/ModuleSettings.h"
+#include "model/ObjectNumber.h"
 #include "model/RelayCaptions.h"
 
 // One value that differs: where the pages show it, and the two values as the pages would show
@@ -30,10 +31,6 @@ struct TSettingsDifference {
     std::string Text(const std::string& otherSide = "на страницах") const;
     bool operator==(const TSettingsDifference&) const = default;
 };
-
-// Object numbers are the same when both are plain decimal numbers of one value ("01" and "1"), or
-// the same text.
-bool SameObjectNumber(const std::string& a, const std::string& b);
 
 // Where the pages show the value of a relay table key ("Z13" is "Зоны / Тревоги, 3", "Yes2" is
 // "Режим, Пустой журнал"); an unknown key is given back as it is.

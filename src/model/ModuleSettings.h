@@ -5,6 +5,7 @@
 #include <string>
 
 #include "model/EditValue.h"
+#include "model/ObjectNumber.h"
 #include "model/RelaySettings.h"
 
 // The object number as its edit holds it: up to two decimal digits, possibly with a leading zero,
@@ -14,13 +15,6 @@ struct TCommonSettings {
 
     bool operator==(const TCommonSettings&) const = default;
 };
-
-// What the common page's edit can show: one or two decimal digits. Anything else that a file
-// holds is replaced by the edit's default.
-inline bool IsShownObjectNumber(const std::string& text) {
-    return IsPlainNumber(text, 2);
-}
-inline constexpr const char* kDefaultObjectNumber = "01";
 
 struct TModuleSettings {
     TCommonSettings Common;

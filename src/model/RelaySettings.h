@@ -5,6 +5,8 @@
 #include <cstdint>
 
 #include "model/ModuleValueRows.h"
+// The object number's range, which every caller of the module's values needs beside them.
+#include "model/ObjectNumber.h"
 
 // A reaction code. Values outside 0..4 can come from a settings file: the pages replace them on
 // load, the module emulator carries them unchanged.
@@ -33,8 +35,6 @@ static_assert(kPartitionRows.size() == kZoneRows.size());
 constexpr int kTableWidth = 16;  // zones or partitions per row
 constexpr int kConditionCount = static_cast<int>(kConditions.size());
 constexpr int kMaxDuration = 255;
-// Object numbers of the module run from 0 to 99.
-constexpr int kMaxObjectNumber = 99;
 
 // One row of a table: element n-1 holds zone or partition n.
 using TReactionRow = std::array<TRelayReaction, kTableWidth>;

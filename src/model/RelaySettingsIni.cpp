@@ -54,7 +54,9 @@ void ForEachRelayValue(
 }
 
 bool IsPlainDuration(const std::string& text) {
-    return IsPlainNumber(text, 3) && std::stoi(text) <= kMaxDuration;
+    const std::optional<std::int32_t> duration =
+        ParsePlainNumber(text, std::to_string(kMaxDuration).size());
+    return duration && *duration <= kMaxDuration;
 }
 
 std::string RelaySectionName(int relayNumber) {

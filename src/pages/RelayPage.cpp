@@ -27,11 +27,10 @@ constexpr int kCaptionSlack = 15;
 constexpr int kGap = 8;
 
 // The places of RelayValueAt's order where each grid's values begin.
-constexpr int kZonePlace = ZonePlace(zeAlarm, 1);
-constexpr int kPartitionPlace = PartitionPlace(peArm, 1);
-constexpr int kYesPlace = ConditionPlace(rcPanelLink, true);
-constexpr int kNoPlace = ConditionPlace(rcPanelLink, false);
-static_assert(kNoPlace + kConditionCount == kRelayValueCount);
+const int kZonePlace = ZonePlace(zeAlarm, 1);
+const int kPartitionPlace = PartitionPlace(peArm, 1);
+const int kYesPlace = ConditionPlace(rcPanelLink, true);
+const int kNoPlace = ConditionPlace(rcPanelLink, false);
 
 QString Text(const char* utf8) {
     return QString::fromUtf8(utf8);

@@ -1,8 +1,9 @@
 // Substring, trimming, splitting and integer conversion rules of the module's answers.
 #include "protocol/AnswerText.h"
 
-#include <limits>
 #include <optional>
+
+#include "model/IntegerText.h"
 
 TCharSet CharSetOf(std::string_view chars) {
     TCharSet set;
@@ -67,63 +68,12 @@ void SplitBySet(const std::string& text, const TCharSet& separators, TArrayOfStr
     }
 }
 
-static int DigitValue(char c, int base) {
-    int digit = -1;
-    if (c >= '0' && c <= '9') {
-        digit = c - '0';
-    } else if (c >= 'A' && c <= 'F') {
-        digit = c - 'A' + 10;
-    } else if (c >= 'a' && c <= 'f') {
-        digit = c - 'a' + 10;
-    }
-    return digit < base ? digit : -1;
-}
-
-static std::optional<std::int32_t> ParseInt(const std::string& text) {
-    std::size_t i = 0;
-    bool negative = false;
-    if (i < text.size() && (text[i] == '-' || text[i] == '+')) {
-        negative = text[i] == '-';
-        ++i;
-    }
-    const bool hex = i < text.size() && text[i] == '$';
-    if (hex) {
-        ++i;
-    }
-    if (i == text.size()) {
-        return std::nullopt;
-    }
-    const int base = hex ? 16 : 10;
-    const std::uint64_t limit =
-        hex ? std::numeric_limits<std::uint32_t>::max()
-            : static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max()) +
-                  (negative ? 1 : 0);
-    std::uint64_t magnitude = 0;
-    for (; i < text.size(); ++i) {
-        const int digit = DigitValue(text[i], base);
-        if (digit < 0) {
-            return std::nullopt;
-        }
-        magnitude =
-            magnitude * static_cast<std::uint64_t>(base) + static_cast<std::uint64_t>(digit);
-        if (magnitude > limit) {
-            return std::nullopt;
-        }
-    }
-    // Negating in unsigned arithmetic keeps -2147483648 and the wrapped hexadecimal values defined.
-    std::uint32_t bits = static_cast<std::uint32_t>(magnitude);
-    if (negative) {
-        bits = ~bits + 1u;
-    }
-    return static_cast<std::int32_t>(bits);
-}
-
 static EConvertError NotAnInteger(const std::string& text) {
     return EConvertError("'" + text + "' is not a valid integer value");
 }
 
 std::int32_t StrToInt(const std::string& text) {
-    const std::optional<std::int32_t> value = ParseInt(text);
+    const std::optional<std::int32_t> value = ParseInteger(text);
     if (!value) {
         throw NotAnInteger(text);
     }
@@ -131,7 +81,7 @@ std::int32_t StrToInt(const std::string& text) {
 }
 
 bool TryStrToInt(const std::string& text, std::int32_t& value) {
-    const std::optional<std::int32_t> parsed = ParseInt(text);
+    const std::optional<std::int32_t> parsed = ParseInteger(text);
     if (parsed) {
         value = *parsed;
     }
@@ -139,7 +89,7 @@ bool TryStrToInt(const std::string& text, std::int32_t& value) {
 }
 
 std::int32_t HexStrToInt(const std::string& text) {
-    const std::optional<std::int32_t> value = ParseInt("$" + text);
+    const std::optional<std::int32_t> value = ParseInteger("$" + text);
     if (!value) {
         throw NotAnInteger(text);
     }

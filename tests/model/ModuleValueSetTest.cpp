@@ -33,9 +33,15 @@ TEST(ModuleValueSetTest, OnlyThePlacesOfTheSetAreLaidOver) {
     EXPECT_EQ(OverlaidSettings(module, file, TModuleValueSet::Whole()), file);
     EXPECT_EQ(DifferingPlaces(places, file, module).Size(), 5u);
     EXPECT_EQ(DifferingPlaces(places, laid, laid).Size(), 0u);
-    // "010" and "10" are one object number.
-    file.Common.ObjectNumber = "010";
+    // "01" and "1" are one object number; "010" keeps no object number's rule and is a text of
+    // its own.
+    file.Common.ObjectNumber = "01";
+    module.Common.ObjectNumber = "1";
     EXPECT_FALSE(
+        DifferingPlaces(places, file, module).Contains(kCommonSectionName, kObjectNumberKey));
+    file.Common.ObjectNumber = "010";
+    module.Common.ObjectNumber = "10";
+    EXPECT_TRUE(
         DifferingPlaces(places, file, module).Contains(kCommonSectionName, kObjectNumberKey));
 }
 

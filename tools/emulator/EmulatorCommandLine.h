@@ -18,7 +18,7 @@ struct TEmulatorCommandLine {
     bool ShowHelp = false;
 };
 
-constexpr std::int32_t kDefaultObjectNumber = 10;
+constexpr std::int32_t kEmulatedObjectNumber = 10;
 
 // The arguments without the program name; throws std::invalid_argument naming the bad argument.
 TEmulatorCommandLine ParseEmulatorCommandLine(const std::vector<std::string>& arguments);

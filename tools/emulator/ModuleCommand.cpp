@@ -1,51 +1,24 @@
 // Parsing of the module's command texts by the rules the module applies.
 #include "emulator/ModuleCommand.h"
 
+#include <algorithm>
 #include <string_view>
 
+#include "model/IntegerText.h"
 #include "model/RelaySettings.h"
 
 namespace {
 
-constexpr std::string_view kTableLetters = "AREMDL";
-constexpr std::string_view kConditionLetters = "CYPFW";
 constexpr std::size_t kMaxHexDigits = 8;
 constexpr std::size_t kMaxDecimalDigits = 9;
 constexpr int kConditionSubIndices = 2;
 
-int HexDigitValue(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return -1;
-}
-
 std::optional<std::int32_t> ParseHex(std::string_view text) {
-    if (text.empty() || text.size() > kMaxHexDigits)
-        return std::nullopt;
-    std::uint32_t value = 0;
-    for (char c : text) {
-        const int digit = HexDigitValue(c);
-        if (digit < 0)
-            return std::nullopt;
-        value = value * 16 + static_cast<std::uint32_t>(digit);
-    }
-    return static_cast<std::int32_t>(value);
+    return ParseHexDigits(text, kMaxHexDigits);
 }
 
 std::optional<std::int32_t> ParseDecimal(std::string_view text) {
-    if (text.empty() || text.size() > kMaxDecimalDigits)
-        return std::nullopt;
-    std::int32_t value = 0;
-    for (char c : text) {
-        if (c < '0' || c > '9')
-            return std::nullopt;
-        value = value * 10 + (c - '0');
-    }
-    return value;
+    return ParsePlainNumber(text, kMaxDecimalDigits);
 }
 
 std::optional<int> ParseRelayDigit(char c) {
@@ -72,10 +45,10 @@ std::optional<TModuleCommand> ParseAddressed(std::string_view rest, TModuleComma
         return command;
     }
     if (indexLimit > 0) {
-        const int index = HexDigitValue(rest[0]);
-        if (index < 0 || index >= indexLimit)
+        const auto index = ParseHexDigits(rest.substr(0, 1), 1);
+        if (!index || *index >= indexLimit)
             return std::nullopt;
-        command.Index = index;
+        command.Index = *index;
         rest.remove_prefix(1);
     }
     if (rest.empty() || rest[0] != '=')
@@ -90,12 +63,22 @@ std::optional<TModuleCommand> ParseAddressed(std::string_view rest, TModuleComma
 
 }  // namespace
 
+namespace {
+
+template <class TRows>
+bool HasLetter(const TRows& rows, char letter) {
+    return std::any_of(rows.begin(), rows.end(),
+                       [letter](const auto& row) { return row.Letter == letter; });
+}
+
+}  // namespace
+
 bool IsTableLetter(char letter) {
-    return letter != 0 && kTableLetters.find(letter) != std::string_view::npos;
+    return letter != 0 && (HasLetter(kZoneRows, letter) || HasLetter(kPartitionRows, letter));
 }
 
 bool IsConditionLetter(char letter) {
-    return letter != 0 && kConditionLetters.find(letter) != std::string_view::npos;
+    return letter != 0 && HasLetter(kConditions, letter);
 }
 
 bool TModuleCommand::IsRead() const {
@@ -135,7 +118,7 @@ std::optional<TModuleCommand> ParseModuleCommand(std::string_view text) {
         command.Kind = TCommandKind::ReadVersion;
         return command;
     }
-    if (command.Letter == 'o') {
+    if (command.Letter == kObjectNumberLetter) {
         if (rest.empty()) {
             command.Kind = TCommandKind::ReadObject;
             return command;
@@ -149,7 +132,7 @@ std::optional<TModuleCommand> ParseModuleCommand(std::string_view text) {
         command.Value = *number;
         return command;
     }
-    if (command.Letter == 'T') {
+    if (command.Letter == kDurationLetter) {
         if (rest.empty()) {
             command.Kind = TCommandKind::ReadDurations;
             return command;

@@ -30,8 +30,8 @@ std::string MixNoise(std::string_view answer) {
 }
 
 TRelayCondition ConditionOfLetter(char letter) {
-    for (int c = rcPanelLink; c <= rcDelay; ++c) {
-        if (ConditionLetter(static_cast<TRelayCondition>(c)) == letter) {
+    for (int c = 1; c <= kConditionCount; ++c) {
+        if (kConditions.at(c - 1).Letter == letter) {
             return static_cast<TRelayCondition>(c);
         }
     }
@@ -41,21 +41,19 @@ TRelayCondition ConditionOfLetter(char letter) {
 // Works for a relay and for a read-only relay alike, as the row accessors do.
 template <class Relay>
 auto& TableRow(Relay& relay, char letter) {
-    for (int e = zeAlarm; e <= zeFault; ++e) {
-        if (ZoneEventLetter(static_cast<TZoneEvent>(e)) == letter) {
-            return relay.ZoneRow(static_cast<TZoneEvent>(e));
+    for (int e = 1; e <= kEventRowCount; ++e) {
+        if (kZoneRows.at(e - 1).Letter == letter) {
+            return relay.Zones.at(e - 1);
+        }
+        if (kPartitionRows.at(e - 1).Letter == letter) {
+            return relay.Partitions.at(e - 1);
         }
     }
-    for (int e = peArm; e <= peAlarm; ++e) {
-        if (PartitionEventLetter(static_cast<TPartitionEvent>(e)) == letter) {
-            return relay.PartitionRow(static_cast<TPartitionEvent>(e));
-        }
-    }
-    return relay.ZoneRow(zeAlarm);
+    return relay.Zones.at(0);
 }
 
 bool IsYesSubIndex(char letter, int subIndex) {
-    return subIndex == YesSubIndex(ConditionOfLetter(letter));
+    return subIndex == kConditions.at(ConditionOfLetter(letter) - 1).YesSubIndex;
 }
 
 TRelayReaction& ConditionCode(TRelaySettings& relay, char letter, int subIndex) {

@@ -3,10 +3,10 @@
 
 #include <sys/stat.h>
 
-#include <charconv>
 #include <stdexcept>
 
 #include "ini/IniFile.h"
+#include "model/IntegerText.h"
 #include "model/RelaySettingsIni.h"
 
 void LoadModuleState(const std::string& fileName, TModuleState& state) {
@@ -16,10 +16,9 @@ void LoadModuleState(const std::string& fileName, TModuleState& state) {
     }
     const TIniFile ini(fileName);
     const std::string text = ini.ReadString(kCommonSectionName, kObjectNumberKey, "");
-    std::int32_t number = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
-    if (!text.empty() && error == std::errc() && end == text.data() + text.size() && number >= 0) {
-        state.ObjectNumber = number;
+    // Any count of digits that fits: the state file keeps whatever number the module was given.
+    if (const auto number = ParsePlainNumber(text, text.size())) {
+        state.ObjectNumber = *number;
     }
     for (TRelaySettings& relay : state.Relays)
         LoadRelaySettings(ini, relay);

@@ -59,7 +59,7 @@ void WaitForStop(const TFileDescriptor& signals) {
 }
 
 int Run(const TEmulatorCommandLine& line) {
-    TModuleState state = PowerUpState(kDefaultObjectNumber);
+    TModuleState state = PowerUpState(kEmulatedObjectNumber);
     if (!line.StateFile.empty())
         LoadModuleState(line.StateFile, state);
     if (line.ObjectNumber)
