@@ -338,6 +338,28 @@ bool TRelayModule::ReadDelay(int relay, TRelayReaction& no, TRelayReaction& yes)
     return ReadCondition(relay, rcDelay, no, yes);
 }
 
+bool TRelayModule::ReadRelayList(int relay, const TRelayReadList& list,
+                                 std::vector<std::int32_t>& values) {
+    if (list.Durations()) {
+        throw std::invalid_argument("The durations are read for the whole module at once");
+    }
+    LogMessage("Читаю \"" + list.LogName + "\"");
+    // A slot the answer did not fill holds -1, which no value of the module is.
+    values.assign(list.Places.size(), -1);
+    if (list.Places.size() == 2) {
+        return ReadValuePair(relay, list.Letter, values.at(0), values.at(1));
+    }
+    return ReadHexList(std::string(1, list.Letter) + RelayDigit(relay), values, rrNone);
+}
+
+bool TRelayModule::WriteRelayValue(int relay, const TRelayPlace& place, std::int32_t value) {
+    if (!place.IsReaction()) {
+        return WritePulseDuration(relay, value);
+    }
+    LogMessage("Пишу \"" + place.LogName + "\"");
+    return WriteItem(relay, place.Letter, place.SubIndex, value);
+}
+
 bool TRelayModule::WriteObjectNumber(std::int32_t number) {
     RequireInRange(number, 0, kMaxObjectNumber, "the object number");
     LogMessage("Пишу № объекта");

@@ -7,6 +7,7 @@
 #include <span>
 #include <string>
 
+#include "model/ModuleValueTable.h"
 #include "model/RelaySettings.h"
 #include "protocol/ModuleDevice.h"
 
@@ -71,6 +72,12 @@ class TRelayModule : public TModuleDevice {
     // Zones and partitions are numbered from 1. A condition's state is 1 for Yes, 0 for No.
     // A relay, item, code (0..4), duration (0..255) or object number (0..99) out of range throws
     // std::invalid_argument before anything is sent.
+    // One list of a relay's read as the value table names it (not the durations' list, which is
+    // the whole module's); the values come in the list's order of places.
+    bool ReadRelayList(int relay, const TRelayReadList& list, std::vector<std::int32_t>& values);
+    // The write of one place of a relay, as the value table names it.
+    bool WriteRelayValue(int relay, const TRelayPlace& place, std::int32_t value);
+
     bool WriteObjectNumber(std::int32_t number);
     bool WritePulseDuration(int relay, std::int32_t duration);
     bool WriteZoneAlarm(int relay, int zone, TRelayReaction code);

@@ -86,6 +86,37 @@ TEST_F(HeldSettingsFileTest, EveryBadValueIsListedWithItsLineAndNothingIsTaken) 
     }
 }
 
+// The object number keeps the rule the window's pages keep: one or two digits, 0..99.
+TEST_F(HeldSettingsFileTest, ObjectNumberKeepsTheWindowsRule) {
+    struct TCase {
+        const char* Value;
+        const char* Taken;  // the number taken, or null when refused
+        const char* Refusal;
+    };
+    const TCase cases[] = {
+        {"7", "7", ""},
+        {"07", "7", ""},
+        {"99", "99", ""},
+        {"007", nullptr, "«007» длиннее 2 цифр"},
+        {"100", nullptr, "вне диапазона 0..99"},
+        {"-1", nullptr, "не целое число без знака"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Value);
+        const std::string text = std::string("[FormCommon]\netO=") + c.Value + "\n";
+        if (c.Taken != nullptr) {
+            EXPECT_EQ(LoadHeldSettingsText("-", text).Values.Common.ObjectNumber, c.Taken);
+            continue;
+        }
+        try {
+            LoadHeldSettingsText("-", text);
+            ADD_FAILURE() << "taken";
+        } catch (const ESettingsFileError& error) {
+            EXPECT_NE(std::string(error.what()).find(c.Refusal), std::string::npos) << error.what();
+        }
+    }
+}
+
 // A hostile file cannot put control bytes or a screenful of text into the message.
 TEST_F(HeldSettingsFileTest, BadValuesAreShownVisiblyAndShort) {
     const std::string text = std::string("[FormRelay]\nZ11=1\0\x1b[2J\nZ12=", 27) +
