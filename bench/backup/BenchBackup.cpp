@@ -26,10 +26,28 @@
 #include "shell/MainWindow.h"
 #include "shell/ProgressWindow.h"
 #include "shell/QtSyncDispatcher.h"
+#include "shell/WindowQuestions.h"
 
 namespace fs = std::filesystem;
 
 namespace {
+
+// Fills the connect dialog with the emulator's port and object number 10, and lets the error
+// windows pass unseen, so that the timed commands run without a modal window.
+class TEmulatorQuestions : public TWindowQuestions {
+  public:
+    TEmulatorQuestions(QWidget& parent, const TModuleEmulator& module)
+        : TWindowQuestions(parent), m_module(module) {}
+    bool RunConnectDialog(TConnectDialog& dialog) override {
+        dialog.ComPorts->setEditText(QString::fromStdString(m_module.DevicePath()));
+        dialog.etObjN->setText("10");
+        return true;
+    }
+    void RunErrorWindow(TErrorListWindow& /*window*/) override {}
+
+  private:
+    const TModuleEmulator& m_module;
+};
 
 constexpr int kRuns = 3;
 constexpr int kSaveRuns = 200;
@@ -109,15 +127,10 @@ void TimeWindowWrites(const fs::path& dir, TModuleEmulator& module, const fs::pa
     const fs::path transcript = dir / "transcript.txt";
     TMainWindow mainForm;
     TProgressWindow progress(&mainForm);
-    TFormsController controller(mainForm, progress, (dir / "current.ini").string());
+    TEmulatorQuestions questions(mainForm, module);
+    TFormsController controller(mainForm, progress, questions, (dir / "current.ini").string());
     mainForm.Controller = &controller;
     mainForm.show();
-    controller.RunConnectDialog = [&module](TConnectDialog& dialog) {
-        dialog.ComPorts->setEditText(QString::fromStdString(module.DevicePath()));
-        dialog.etObjN->setText("10");
-        return true;
-    };
-    controller.RunErrorWindow = [](TErrorListWindow&) {};
     // The pages start as the module's values, so that one step of a cell is the one change.
     controller.Connect();
     mainForm.ReadAllPages();

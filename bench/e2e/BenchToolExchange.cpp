@@ -24,10 +24,28 @@
 #include "shell/MainWindow.h"
 #include "shell/ProgressWindow.h"
 #include "shell/QtSyncDispatcher.h"
+#include "shell/WindowQuestions.h"
 #include "transport/ModuleLine.h"
 #include "widgets/StoredControls.h"
 
 namespace {
+
+// Fills the connect dialog with the emulator's port and object number 10, and lets the error
+// windows pass unseen, so that the timed commands run without a modal window.
+class TEmulatorQuestions : public TWindowQuestions {
+  public:
+    TEmulatorQuestions(QWidget& parent, const TModuleEmulator& module)
+        : TWindowQuestions(parent), m_module(module) {}
+    bool RunConnectDialog(TConnectDialog& dialog) override {
+        dialog.ComPorts->setEditText(QString::fromStdString(m_module.DevicePath()));
+        dialog.etObjN->setText("10");
+        return true;
+    }
+    void RunErrorWindow(TErrorListWindow& /*window*/) override {}
+
+  private:
+    const TModuleEmulator& m_module;
+};
 
 constexpr double kBitsPerByte = 10.0;
 constexpr double kBaudRate = kModuleBaudRate;
@@ -79,15 +97,10 @@ int main(int argc, char** argv) {
 
     TMainWindow mainForm;
     TProgressWindow progress(&mainForm);
-    TFormsController controller(mainForm, progress, (dir / "current.ini").string());
+    TEmulatorQuestions questions(mainForm, module);
+    TFormsController controller(mainForm, progress, questions, (dir / "current.ini").string());
     mainForm.Controller = &controller;
     mainForm.show();
-    controller.RunConnectDialog = [&module](TConnectDialog& dialog) {
-        dialog.ComPorts->setEditText(QString::fromStdString(module.DevicePath()));
-        dialog.etObjN->setText("10");
-        return true;
-    };
-    controller.RunErrorWindow = [](TErrorListWindow&) {};
     // The pages keep the module's number, so no write renumbers it.
     controller.CommonPage()->etO->setText("10");
     controller.Connect();

@@ -1,12 +1,10 @@
 #include "shell/WindowDeviceView.h"
 
 #include <QApplication>
-#include <QMessageBox>
-#include <QPushButton>
 
-#include "shell/AppErrorReport.h"
 #include "shell/MainWindow.h"
 #include "shell/ProgressWindow.h"
+#include "shell/UserQuestions.h"
 
 void TWindowDeviceView::ShowPendingProgress() {
     if (m_pendingPosition) {
@@ -69,7 +67,7 @@ void TWindowDeviceView::ResetCancel() {
     m_progress.ResetCancel();
 }
 TRenumberAnswer TWindowDeviceView::ConfirmRenumber(int from, int to) {
-    return AskRenumber ? AskRenumber(from, to) : ConfirmRenumberBox(from, to);
+    return m_questions.AskRenumber(from, to);
 }
 // The line's trouble has a line of its own under the bar, which wraps where the count does not.
 void TWindowDeviceView::SetOperationProgress(const TOperationProgress& progress) {
@@ -80,31 +78,4 @@ void TWindowDeviceView::SetOperationProgress(const TOperationProgress& progress)
     if (lineQuality != m_progress.LineLabel->text() || m_pendingLineQuality) {
         m_pendingLineQuality = lineQuality;
     }
-}
-TRenumberAnswer TWindowDeviceView::ConfirmRenumberBox(int from, int to) {
-    QMessageBox box(
-        QMessageBox::Question, ToolTitle(),
-        QString::fromUtf8("Номер объекта модуля будет изменён с %1 на %2.").arg(from).arg(to),
-        QMessageBox::NoButton, &m_main);
-    box.setInformativeText(
-        QString::fromUtf8("Записать настройки с новым номером, оставить номер %1 или ничего не "
-                          "записывать?")
-            .arg(from));
-    QPushButton* renumber =
-        box.addButton(QString::fromUtf8("Записать с номером %1").arg(to), QMessageBox::AcceptRole);
-    QPushButton* keep =
-        box.addButton(QString::fromUtf8("Оставить номер %1 и записать остальное").arg(from),
-                      QMessageBox::ActionRole);
-    QPushButton* cancel = box.addButton(QString::fromUtf8("Отмена"), QMessageBox::RejectRole);
-    // Enter alone must not renumber a module, nor write anything.
-    box.setDefaultButton(cancel);
-    box.setEscapeButton(cancel);
-    box.exec();
-    if (box.clickedButton() == renumber) {
-        return TRenumberAnswer::Renumber;
-    }
-    if (box.clickedButton() == keep) {
-        return TRenumberAnswer::KeepNumber;
-    }
-    return TRenumberAnswer::Cancel;
 }

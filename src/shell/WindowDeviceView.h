@@ -2,18 +2,19 @@
 #pragma once
 
 #include <QString>
-#include <functional>
 #include <optional>
 
 #include "control/DeviceView.h"
 
+class IUserQuestions;
 class TMainWindow;
 class TProgressWindow;
 
 class TWindowDeviceView : public IDeviceView {
   public:
-    TWindowDeviceView(TMainWindow& main, TProgressWindow& progress)
-        : m_main(main), m_progress(progress) {}
+    // The renumber question goes to the user through the questions.
+    TWindowDeviceView(TMainWindow& main, TProgressWindow& progress, IUserQuestions& questions)
+        : m_main(main), m_progress(progress), m_questions(questions) {}
 
     void SetProgressPosition(int position) override;
     void SetProgressMin(int minimum) override;
@@ -29,18 +30,13 @@ class TWindowDeviceView : public IDeviceView {
     void ResetCancel() override;
     TRenumberAnswer ConfirmRenumber(int from, int to) override;
 
-    // Asks the user whether the module may be renumbered; the message box unless set.
-    std::function<TRenumberAnswer(int from, int to)> AskRenumber;
-    // Three answers: write with the new number, keep the old one and write the rest, or write
-    // nothing; Enter and Esc write nothing.
-    TRenumberAnswer ConfirmRenumberBox(int from, int to);
-
   private:
     // Shows the bar's steps and the operation's line that came since the last look.
     void ShowPendingProgress();
 
     TMainWindow& m_main;
     TProgressWindow& m_progress;
+    IUserQuestions& m_questions;
     // The progress after each command is kept here and shown when the window next takes its
     // events, while an answer is on its way: a label's and a bar's change cost their time after
     // an answer, before the next command.

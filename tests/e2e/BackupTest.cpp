@@ -149,7 +149,7 @@ TEST_F(BackupTest, AFolderThatTakesNoCopyAsksWhetherToWriteWithoutOne) {
         StartTool();
         std::ofstream(Dir() / "file.txt") << "x";
         const std::filesystem::path folder = Dir() / "file.txt" / "backups";
-        m_controller->BackupFolder = folder;
+        m_controller->SetBackupFolder(folder);
         const TModuleState pages = PatternedState(10, 6);
         SetPages(*m_controller, pages);
         ConnectToModule();
@@ -177,7 +177,7 @@ TEST_F(BackupTest, TheChosenBackupFolderIsUsedAndKept) {
     StartTool();
     const std::filesystem::path chosen = Dir() / "site-copies";
     std::filesystem::create_directory(chosen);
-    m_controller->ChooseFolder = [&](const std::string& current) {
+    m_answers.ChooseFolder = [&](const std::string& current) {
         EXPECT_EQ(current, BackupDir().string());
         return std::optional<std::string>(chosen.string());
     };
@@ -191,8 +191,9 @@ TEST_F(BackupTest, TheChosenBackupFolderIsUsedAndKept) {
     m_controller->Shutdown();
 
     m_controller.reset();
-    m_controller = std::make_unique<TFormsController>(*m_main, *m_progress, SettingsFile());
-    EXPECT_EQ(m_controller->BackupFolder, chosen);
+    m_controller =
+        std::make_unique<TFormsController>(*m_main, *m_progress, *m_userQuestions, SettingsFile());
+    EXPECT_EQ(m_controller->BackupFolder(), chosen);
 }
 
 // "Резервные копии…" lists the copies with how far each is from the pages, and loads the chosen
@@ -210,7 +211,7 @@ TEST_F(BackupTest, TheBackupsWindowLoadsACopyAsOneUndoableStep) {
     const TModuleState written = PagesState(*m_controller);
 
     QStringList shown;
-    m_controller->RunBackupsDialog = [&](TBackupsDialog& dialog) {
+    m_answers.RunBackupsDialog = [&](TBackupsDialog& dialog) {
         for (int i = 0; i < dialog.BackupTable->topLevelItemCount(); ++i) {
             const QTreeWidgetItem& row = *dialog.BackupTable->topLevelItem(i);
             shown << row.text(0) + " | " + row.text(3);

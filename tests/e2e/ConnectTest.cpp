@@ -164,7 +164,7 @@ TEST_F(ToolTest, ConnectErrorsShowABoxAndLeaveTheToolDisconnected) {
 TEST_F(ToolTest, CancellingTheDialogStillStoresItsValues) {
     StartModule();
     StartTool();
-    m_controller->RunConnectDialog = [](TConnectDialog& dialog) {
+    m_answers.RunConnectDialog = [](TConnectDialog& dialog) {
         dialog.ComPorts->setCurrentIndex(1);
         dialog.etObjN->setText("42");
         return false;

@@ -425,7 +425,7 @@ TEST_F(ToolTest, CompareListsEveryDifferenceAndLeavesThePages) {
     SetPages(*m_controller, pages);
     ConnectToModule();
     std::vector<std::vector<std::string>> shown;
-    m_controller->RunCompareWindow = [&](TCompareWindow& window) {
+    m_answers.RunCompareWindow = [&](TCompareWindow& window) {
         std::vector<std::string> lines;
         for (const TSettingsDifference& difference : window.CheckedDifferences()) {
             lines.push_back(difference.Text());

@@ -160,7 +160,7 @@ TEST_F(ToolTest, APulledCableDuringACompareNamesThePageBeingRead) {
     StartTool();
     ConnectToModule();
     m_controller->SelectPage(0);
-    m_controller->RunCompareWindow = [](TCompareWindow&) {};
+    m_answers.RunCompareWindow = [](TCompareWindow&) {};
 
     Run(&TMainWindow::CompareWithModule);
 
@@ -214,7 +214,7 @@ TEST_F(ToolTest, TheErrorWindowSaysWhatHappenedAndWhatToCheck) {
     StartModule(PatternedState(10, 4), faults);
     StartTool();
     std::vector<std::string> advice;
-    m_controller->RunErrorWindow = [&](TErrorListWindow& window) {
+    m_answers.RunErrorWindow = [&](TErrorListWindow& window) {
         for (int row = 0; row < window.ErrorTable->rowCount(); ++row) {
             m_windowNotes.push_back(
                 std::vector<std::string>{window.ErrorTable->item(row, 0)->text().toStdString()});

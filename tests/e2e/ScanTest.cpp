@@ -25,7 +25,7 @@ TEST_F(ToolTest, AModuleFoundByTheScanIsConnectedToWithItsNumber) {
         }
         return texts;
     };
-    m_controller->RunScanDialog = [&](TScanDialog& dialog) {
+    m_answers.RunScanDialog = [&](TScanDialog& dialog) {
         dialog.SetPortName(m_module->DevicePath());
         // The search stops a few numbers past the module, as «Отмена» would, once a person could
         // have seen it in the list.
@@ -51,7 +51,7 @@ TEST_F(ToolTest, AModuleFoundByTheScanIsConnectedToWithItsNumber) {
     };
     std::string portInDialog;
     QString numberInDialog;
-    m_controller->RunConnectDialog = [&](TConnectDialog& dialog) {
+    m_answers.RunConnectDialog = [&](TConnectDialog& dialog) {
         portInDialog = dialog.PortName();
         numberInDialog = dialog.etObjN->text();
         return true;

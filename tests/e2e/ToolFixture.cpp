@@ -25,6 +25,7 @@ void ToolTest::SetUp() {
 
 void ToolTest::TearDown() {
     m_controller.reset();
+    m_userQuestions.reset();
     m_progress.reset();
     m_main.reset();
     if (m_module) {
@@ -50,28 +51,30 @@ void ToolTest::StartModule(TModuleState state, TModuleFaults faults, bool pacing
 void ToolTest::StartTool() {
     m_main = std::make_unique<TMainWindow>();
     m_progress = std::make_unique<TProgressWindow>(m_main.get());
-    m_controller = std::make_unique<TFormsController>(*m_main, *m_progress, SettingsFile());
+    m_userQuestions = std::make_unique<TScriptedQuestions>(*m_main, m_answers);
+    m_controller =
+        std::make_unique<TFormsController>(*m_main, *m_progress, *m_userQuestions, SettingsFile());
     m_main->Controller = m_controller.get();
-    m_controller->BackupFolder = BackupDir();
-    m_controller->ListPorts = [] {
+    m_controller->SetBackupFolder(BackupDir());
+    m_answers.ListPorts = [] {
         std::vector<TSerialPortInfo> ports(2);
         ports[0].Name = "ttyS0";
         ports[1].Name = "ttyS1";
         return ports;
     };
-    m_controller->ConfirmRenumber = [this](int from, int to) {
+    m_answers.AskRenumber = [this](int from, int to) {
         m_renumberQuestions.push_back({from, to});
         return m_renumberAnswer;
     };
-    m_controller->AskLeaveUnwritten = [this](int count, TLeaveReason reason) {
+    m_answers.AskLeaveUnwritten = [this](int count, TLeaveReason reason) {
         m_leaveQuestions.push_back({count, reason});
         return m_leaveAnswer;
     };
-    m_controller->AskWriteWithoutBackup = [this](const std::string& question) {
+    m_answers.AskWriteWithoutBackup = [this](const std::string& question) {
         m_backupQuestions.push_back(question);
         return m_writeWithoutBackup;
     };
-    m_controller->RunErrorWindow = [this](TErrorListWindow& window) {
+    m_answers.RunErrorWindow = [this](TErrorListWindow& window) {
         std::vector<std::string> rows;
         for (int row = 0; row < window.ErrorTable->rowCount(); ++row) {
             rows.push_back(window.ErrorTable->item(row, 0)->text().toStdString());
@@ -92,7 +95,7 @@ void ToolTest::StartTool() {
 }
 
 void ToolTest::Connect(const std::string& port, const std::string& moduleNumber, bool accept) {
-    m_controller->RunConnectDialog = [this, port, moduleNumber, accept](TConnectDialog& dialog) {
+    m_answers.RunConnectDialog = [this, port, moduleNumber, accept](TConnectDialog& dialog) {
         ++m_connectDialogs;
         dialog.ComPorts->setEditText(QString::fromStdString(port));
         dialog.etObjN->setText(QString::fromStdString(moduleNumber));

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "ScriptedQuestions.h"
 #include "control/DeviceController.h"
 #include "emulator/ModuleEmulator.h"
 #include "shell/AppErrorReport.h"
@@ -49,6 +50,9 @@ class ToolTest : public ::testing::Test {
     std::unique_ptr<TMainWindow> m_main;
     std::unique_ptr<TProgressWindow> m_progress;
     std::unique_ptr<TFormsController> m_controller;
+    // What the test answers when the controller asks the user.
+    TQuestionAnswers m_answers;
+    std::unique_ptr<TScriptedQuestions> m_userQuestions;
     int m_objectNumber = 10;
     // The module's wait before each answer: a module that answers within a few milliseconds, as
     // a real one does, gives the window its events while the exchange runs.

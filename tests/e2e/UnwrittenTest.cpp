@@ -168,7 +168,7 @@ TEST_F(UnwrittenTest, TheCompareWindowWritesOnlyTheCheckedRows) {
 
     std::vector<std::string> rows;
     std::size_t beforeWrite = 0;
-    m_controller->RunCompareWindow = [&](TCompareWindow& window) {
+    m_answers.RunCompareWindow = [&](TCompareWindow& window) {
         for (const TSettingsDifference& difference : window.CheckedDifferences()) {
             rows.push_back(difference.Page + ", " + difference.Row);
         }
@@ -198,7 +198,7 @@ TEST_F(UnwrittenTest, TheCompareWindowWritesOnlyTheCheckedRows) {
     // A second comparison needs no read: the module is known; and the rest is still listed.
     const std::size_t known = ReceivedCommands().size();
     rows.clear();
-    m_controller->RunCompareWindow = [&](TCompareWindow& window) {
+    m_answers.RunCompareWindow = [&](TCompareWindow& window) {
         for (const TSettingsDifference& difference : window.CheckedDifferences()) {
             rows.push_back(difference.Page + ", " + difference.Row);
         }
@@ -213,7 +213,7 @@ TEST_F(UnwrittenTest, EqualModuleAndPagesAreSaidSoAndADoubleClickShowsTheCell) {
     StartReadModule(stored);
     bool checkable = true;
     QString count;
-    m_controller->RunCompareWindow = [&](TCompareWindow& window) {
+    m_answers.RunCompareWindow = [&](TCompareWindow& window) {
         checkable = !window.CheckedDifferences().empty() || window.ActionButton->isEnabled();
         count = window.CountLabel->text();
     };
@@ -226,7 +226,7 @@ TEST_F(UnwrittenTest, EqualModuleAndPagesAreSaidSoAndADoubleClickShowsTheCell) {
     StepZoneCell(relay4, zeRestore, 9);
     relay4.ZoneGrid->SetFocusCell(1, 1);
     m_controller->SelectPage(0);
-    m_controller->RunCompareWindow = [](TCompareWindow& window) {
+    m_answers.RunCompareWindow = [](TCompareWindow& window) {
         emit window.ShowPlaceRequested(window.CheckedDifferences().at(0));
     };
     Run(&TMainWindow::CompareWithModule);
@@ -255,7 +255,7 @@ TEST_F(UnwrittenTest, ComparingWithAFileLoadsOnlyTheCheckedValuesAsOneStep) {
     };
 
     std::vector<std::string> rows;
-    m_controller->RunCompareWindow = [&](TCompareWindow& window) {
+    m_answers.RunCompareWindow = [&](TCompareWindow& window) {
         EXPECT_TRUE(window.windowTitle().contains("other.txt"))
             << window.windowTitle().toStdString();
         for (const TSettingsDifference& difference : window.CheckedDifferences()) {

@@ -146,10 +146,10 @@ TEST_F(FormsControllerTest, DisconnectWithoutAConnectionOnlySetsTheDisconnectedS
 TEST_F(FormsControllerTest, PortsThatCannotBeListedLeaveTheToolAsItWas) {
     Start();
     bool dialogShown = false;
-    m_controller->ListPorts = []() -> std::vector<TSerialPortInfo> {
+    m_answers.ListPorts = []() -> std::vector<TSerialPortInfo> {
         throw std::runtime_error("EnumPorts failed.");
     };
-    m_controller->RunConnectDialog = [&dialogShown](TConnectDialog&) { return dialogShown = true; };
+    m_answers.RunConnectDialog = [&dialogShown](TConnectDialog&) { return dialogShown = true; };
     EXPECT_THROW(m_controller->Connect(), std::runtime_error);
     EXPECT_FALSE(dialogShown);
     EXPECT_TRUE(m_main->ConnectAction->isEnabled());
@@ -239,8 +239,8 @@ class LoadFileTest : public FormsControllerTest {
     void SetUp() override {
         FormsControllerTest::SetUp();
         Start();
-        m_controller->ShowLoadNote = [this](const std::string& text) { notes.push_back(text); };
-        m_controller->ShowLoadReplacements = [this](const std::vector<std::string>& lines) {
+        m_answers.ShowLoadNote = [this](const std::string& text) { notes.push_back(text); };
+        m_answers.ShowLoadReplacements = [this](const std::vector<std::string>& lines) {
             replacementWindows.push_back(lines);
         };
         m_controller->CommonPage()->etO->setText("42");

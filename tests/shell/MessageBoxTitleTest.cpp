@@ -10,6 +10,7 @@
 #include "shell/MainWindow.h"
 #include "shell/ProgressWindow.h"
 #include "shell/WindowDeviceView.h"
+#include "shell/WindowQuestions.h"
 
 namespace {
 
@@ -27,7 +28,8 @@ void ClickButton(QMessageBox& box, const char* text) {
 TEST(MessageBoxTitleTest, TheRenumberQuestionIsTitledWithTheToolsName) {
     TMainWindow main;
     TProgressWindow progress(&main);
-    TWindowDeviceView view(main, progress);
+    TWindowQuestions questions(main);
+    TWindowDeviceView view(main, progress, questions);
     EXPECT_EQ(
         TitleOfModalBox([&] { EXPECT_EQ(view.ConfirmRenumber(10, 12), TRenumberAnswer::Cancel); }),
         "Тарнел");
@@ -38,7 +40,8 @@ TEST(MessageBoxTitleTest, TheRenumberQuestionIsTitledWithTheToolsName) {
 TEST(MessageBoxTitleTest, TheRenumberQuestionHasThreeAnswersAndEnterOrEscWritesNothing) {
     TMainWindow main;
     TProgressWindow progress(&main);
-    TWindowDeviceView view(main, progress);
+    TWindowQuestions questions(main);
+    TWindowDeviceView view(main, progress, questions);
     const struct {
         const char* Name;
         std::function<void(QMessageBox&)> Answer;

@@ -230,7 +230,7 @@ TEST_F(ReportMenuTest, PrintingSendsTheReportToTheChosenPrinter) {
     StartWindow();
     const std::string printed = File("printed.pdf");
     bool asked = false;
-    m_controller->RunPrintDialog = [&](QPrintDialog& dialog) {
+    m_answers.RunPrintDialog = [&](QPrintDialog& dialog) {
         asked = true;
         dialog.printer()->setOutputFormat(QPrinter::PdfFormat);
         dialog.printer()->setOutputFileName(QString::fromStdString(printed));
@@ -242,7 +242,7 @@ TEST_F(ReportMenuTest, PrintingSendsTheReportToTheChosenPrinter) {
 
     // A cancelled dialog prints nothing.
     std::filesystem::remove(printed);
-    m_controller->RunPrintDialog = [](QPrintDialog&) { return false; };
+    m_answers.RunPrintDialog = [](QPrintDialog&) { return false; };
     m_main->PrintAction->trigger();
     EXPECT_FALSE(std::filesystem::exists(printed));
 }

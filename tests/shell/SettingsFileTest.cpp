@@ -54,8 +54,9 @@ class SettingsFileTest : public ::testing::Test {
     void Start(const std::string& startFile = {}) {
         m_main = std::make_unique<TMainWindow>();
         m_progress = std::make_unique<TProgressWindow>(m_main.get());
-        m_controller = std::make_unique<TFormsController>(*m_main, *m_progress, Settings().string(),
-                                                          startFile);
+        m_userQuestions = std::make_unique<TScriptedQuestions>(*m_main, m_answers);
+        m_controller = std::make_unique<TFormsController>(*m_main, *m_progress, *m_userQuestions,
+                                                          Settings().string(), startFile);
         m_main->Controller = m_controller.get();
         m_main->AskCloseWithoutSaving = [this](const QString& error) {
             m_questions.push_back(error);
@@ -68,6 +69,7 @@ class SettingsFileTest : public ::testing::Test {
             m_main->Controller = nullptr;
         }
         m_controller.reset();
+        m_userQuestions.reset();
         m_progress.reset();
         m_main.reset();
     }
@@ -81,6 +83,8 @@ class SettingsFileTest : public ::testing::Test {
     std::unique_ptr<TMainWindow> m_main;
     std::unique_ptr<TProgressWindow> m_progress;
     std::unique_ptr<TFormsController> m_controller;
+    TQuestionAnswers m_answers;
+    std::unique_ptr<TScriptedQuestions> m_userQuestions;
     std::vector<QString> m_questions;
     bool m_closeWithoutSaving = false;
 };
@@ -216,8 +220,8 @@ TEST_F(SettingsFileTest, ReadOnlySettingsAreNeverWritten) {
     EXPECT_EQ(m_controller->CommonPage()->etO->text(), QStringLiteral("07"));
     SetObjectNumber("42");
     // The connect dialog stores its values in the same file; a cancelled dialog still saves.
-    m_controller->RunConnectDialog = [](TConnectDialog&) { return false; };
-    m_controller->ListPorts = [] {
+    m_answers.RunConnectDialog = [](TConnectDialog&) { return false; };
+    m_answers.ListPorts = [] {
         std::vector<TSerialPortInfo> ports(1);
         ports[0].Name = "ttyS0";
         return ports;

@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "ScriptedQuestions.h"
 #include "shell/FormsController.h"
 #include "shell/MainWindow.h"
 #include "shell/ProgressWindow.h"
@@ -42,7 +43,9 @@ class ToolWindowTest : public ::testing::Test {
         Release();
         m_main = std::make_unique<TMainWindow>();
         m_progress = std::make_unique<TProgressWindow>(m_main.get());
-        m_controller = std::make_unique<TFormsController>(*m_main, *m_progress, Settings());
+        m_userQuestions = std::make_unique<TScriptedQuestions>(*m_main, m_answers);
+        m_controller =
+            std::make_unique<TFormsController>(*m_main, *m_progress, *m_userQuestions, Settings());
         m_main->Controller = m_controller.get();
         m_main->show();
     }
@@ -59,10 +62,15 @@ class ToolWindowTest : public ::testing::Test {
     std::unique_ptr<TMainWindow> m_main;
     std::unique_ptr<TProgressWindow> m_progress;
     std::unique_ptr<TFormsController> m_controller;
+    // What the test answers when the controller asks the user; the rest is asked as the window
+    // asks it.
+    TQuestionAnswers m_answers;
+    std::unique_ptr<TScriptedQuestions> m_userQuestions;
 
   private:
     void Release() {
         m_controller.reset();
+        m_userQuestions.reset();
         m_progress.reset();
         m_main.reset();
     }

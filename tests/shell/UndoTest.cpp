@@ -149,7 +149,7 @@ TEST_F(UndoTest, CopyRelayGivesTheCheckedRelaysTheShownRelaysValues) {
     m_controller->SelectPage(2);
 
     std::vector<int> offered;
-    m_controller->RunCopyRelayDialog = [&](TCopyRelayDialog& dialog) {
+    m_answers.RunCopyRelayDialog = [&](TCopyRelayDialog& dialog) {
         EXPECT_TRUE(dialog.TargetBoxes[1]->isChecked());
         EXPECT_FALSE(dialog.TargetBoxes[1]->isEnabled());
         EXPECT_FALSE(dialog.Buttons->button(QDialogButtonBox::Ok)->isEnabled());
@@ -181,7 +181,7 @@ TEST_F(UndoTest, ACancelledCopyChangesNothing) {
     Start();
     Relay(1).ZoneGrid->OnKeyStep(1, 1, true);
     const TModuleSettings before = Values();
-    m_controller->RunCopyRelayDialog = [](TCopyRelayDialog& dialog) {
+    m_answers.RunCopyRelayDialog = [](TCopyRelayDialog& dialog) {
         dialog.TargetBoxes[4]->setChecked(true);
         return false;
     };

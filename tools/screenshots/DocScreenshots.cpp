@@ -34,6 +34,7 @@
 #include "shell/QtSyncDispatcher.h"
 #include "shell/QtTranslations.h"
 #include "shell/ScanDialog.h"
+#include "shell/WindowQuestions.h"
 #include "widgets/StoredControls.h"
 
 namespace {
@@ -123,25 +124,65 @@ void PhotographNextBox(const QString& fileName) {
     poll->start(50);
 }
 
-// Connects to the emulated module, number 12, with the connect dialog filled in and not shown.
-void ConnectQuietly(TFormsController& controller, const TModuleEmulator& module) {
-    controller.RunConnectDialog = [](TConnectDialog&) { return true; };
-    controller.ConnectTo(module.DevicePath(), 12);
-}
+// What the photographed windows do when the controller runs them: each scene sets its dialog's
+// part; a dialog without a scene runs as the program runs it. The ports are the sample ones.
+class TSceneQuestions : public TWindowQuestions {
+  public:
+    using TWindowQuestions::TWindowQuestions;
+
+    std::function<bool(TConnectDialog& dialog)> ConnectDialogScene;
+    std::function<void(TErrorListWindow& window)> ErrorWindowScene;
+    std::function<void(TCompareWindow& window)> CompareWindowScene;
+    std::function<bool(TBackupsDialog& dialog)> BackupsDialogScene;
+    std::function<bool(QPrintDialog& dialog)> PrintDialogScene;
+    std::function<bool(TScanDialog& dialog)> ScanDialogScene;
+
+    std::vector<TSerialPortInfo> ListPorts() override { return SamplePorts(); }
+    bool RunConnectDialog(TConnectDialog& dialog) override {
+        return ConnectDialogScene ? ConnectDialogScene(dialog)
+                                  : TWindowQuestions::RunConnectDialog(dialog);
+    }
+    void RunErrorWindow(TErrorListWindow& window) override {
+        ErrorWindowScene ? ErrorWindowScene(window) : TWindowQuestions::RunErrorWindow(window);
+    }
+    void RunCompareWindow(TCompareWindow& window) override {
+        CompareWindowScene ? CompareWindowScene(window)
+                           : TWindowQuestions::RunCompareWindow(window);
+    }
+    bool RunBackupsDialog(TBackupsDialog& dialog) override {
+        return BackupsDialogScene ? BackupsDialogScene(dialog)
+                                  : TWindowQuestions::RunBackupsDialog(dialog);
+    }
+    bool RunPrintDialog(QPrintDialog& dialog) override {
+        return PrintDialogScene ? PrintDialogScene(dialog)
+                                : TWindowQuestions::RunPrintDialog(dialog);
+    }
+    bool RunScanDialog(TScanDialog& dialog) override {
+        return ScanDialogScene ? ScanDialogScene(dialog) : TWindowQuestions::RunScanDialog(dialog);
+    }
+};
 
 // The tool's main window with its controller, its settings in the given folder.
 struct TToolWindow {
     explicit TToolWindow(const std::filesystem::path& dir)
-        : progress(&main), controller(main, progress, (dir / "current.ini").string()) {
+        : progress(&main),
+          questions(main),
+          controller(main, progress, questions, (dir / "current.ini").string()) {
         main.Controller = &controller;
-        controller.ListPorts = SamplePorts;
         main.show();
         Settle();
     }
     TMainWindow main;
     TProgressWindow progress;
+    TSceneQuestions questions;
     TFormsController controller;
 };
+
+// Connects to the emulated module, number 12, with the connect dialog filled in and not shown.
+void ConnectQuietly(TToolWindow& tool, const TModuleEmulator& module) {
+    tool.questions.ConnectDialogScene = [](TConnectDialog&) { return true; };
+    tool.controller.ConnectTo(module.DevicePath(), 12);
+}
 
 }  // namespace
 
@@ -173,7 +214,7 @@ int main(int argc, char** argv) {
         TFormsController& controller = tool.controller;
 
         // The connect dialog with its list dropped down, the USB adapter chosen.
-        controller.RunConnectDialog = [&](TConnectDialog& dialog) {
+        tool.questions.ConnectDialogScene = [&](TConnectDialog& dialog) {
             dialog.show();
             dialog.ComPorts->setCurrentIndex(0);
             Settle();
@@ -233,7 +274,7 @@ int main(int argc, char** argv) {
         Settle();
         Photograph(Framed(main).united(main.EditMenu->frameGeometry()), name("edit-menu"));
         main.EditMenu->hide();
-        controller.RunCompareWindow = [&](TCompareWindow& window) {
+        tool.questions.CompareWindowScene = [&](TCompareWindow& window) {
             window.show();
             window.DifferenceTable->topLevelItem(2)->setCheckState(0, Qt::Unchecked);
             Settle();
@@ -243,8 +284,8 @@ int main(int argc, char** argv) {
 
         // The write of those changes keeps a copy of the module first; two older copies beside it
         // make the backups window's list.
-        controller.BackupFolder = dir / "backups";
-        const TBackupStore store(controller.BackupFolder);
+        controller.SetBackupFolder(dir / "backups");
+        const TBackupStore store(controller.BackupFolder());
         const auto now = std::chrono::system_clock::now();
         TModuleSettings older;
         older.Common.ObjectNumber = "12";
@@ -253,7 +294,7 @@ int main(int argc, char** argv) {
         older.Relays[0].Duration = 0;
         store.Save(older, 12, "VER 08.03", now - std::chrono::hours(24 * 2 + 3));
         controller.WriteChanges();
-        controller.RunBackupsDialog = [&](TBackupsDialog& dialog) {
+        tool.questions.BackupsDialogScene = [&](TBackupsDialog& dialog) {
             dialog.show();
             Settle();
             Photograph(Framed(dialog), name("backups-window"));
@@ -265,7 +306,7 @@ int main(int argc, char** argv) {
         Settle();
         Photograph(Framed(main).united(main.FileMenu->frameGeometry()), name("file-menu"));
         main.FileMenu->hide();
-        controller.RunPrintDialog = [&](QPrintDialog& dialog) {
+        tool.questions.PrintDialogScene = [&](QPrintDialog& dialog) {
             dialog.show();
             Settle(600);
             Photograph(Framed(dialog), name("print-dialog"));
@@ -282,7 +323,7 @@ int main(int argc, char** argv) {
         controller.Disconnect();
 
         // The search for a module on the emulator's line, the whole range asked.
-        controller.RunScanDialog = [&](TScanDialog& dialog) {
+        tool.questions.ScanDialogScene = [&](TScanDialog& dialog) {
             dialog.show();
             dialog.SetPortName(module.DevicePath());
             dialog.StartScan();
@@ -301,12 +342,12 @@ int main(int argc, char** argv) {
         TToolWindow tool(dir);
         TMainWindow& main = tool.main;
         TFormsController& controller = tool.controller;
-        controller.RunErrorWindow = [&](TErrorListWindow& window) {
+        tool.questions.ErrorWindowScene = [&](TErrorListWindow& window) {
             window.show();
             Settle();
             Photograph(Framed(window), name("error-window"));
         };
-        ConnectQuietly(controller, silentZones);
+        ConnectQuietly(tool, silentZones);
         controller.SelectPage(2);
         controller.ReadCurrent();
         controller.Disconnect();
@@ -321,13 +362,13 @@ int main(int argc, char** argv) {
         TToolWindow tool(dir);
         TMainWindow& main = tool.main;
         TFormsController& controller = tool.controller;
-        ConnectQuietly(controller, pulled);
+        ConnectQuietly(tool, pulled);
         std::filesystem::create_directories(dir / "site");
         std::ofstream(dir / "site" / "backups") << "x";
-        controller.BackupFolder = dir / "site" / "backups" / "copies";
+        controller.SetBackupFolder(dir / "site" / "backups" / "copies");
         PhotographNextBox(name("backup-refused"));
         controller.WriteAll();
-        controller.BackupFolder = dir / "backups";
+        controller.SetBackupFolder(dir / "backups");
         PhotographNextBox(name("lost-line"));
         try {
             controller.WriteAll();
