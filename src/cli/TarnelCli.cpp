@@ -28,7 +28,6 @@
 #include "model/ModuleCompare.h"
 #include "model/RelayCaptions.h"
 #include "serial/AdapterSerial.h"
-#include "serial/DeviceErrorText.h"
 #include "serial/SerialErr.h"
 #include "serial/SerialPortInfo.h"
 
