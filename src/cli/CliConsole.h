@@ -7,6 +7,7 @@
 
 #include "cli/ConsoleText.h"
 #include "control/DeviceView.h"
+#include "control/ModuleSession.h"
 #include "log/LogWriter.h"
 
 struct TConsoleSettings {
@@ -29,7 +30,7 @@ void InstallStopSignals();
 // "Запись: Реле 2  214/536".
 std::string ProgressLine(const TOperationProgress& progress);
 
-class TConsole : public IDeviceView, public TLogWriter {
+class TConsole : public IDeviceView, public TLogWriter, public ISessionNotes {
   public:
     explicit TConsole(const TConsoleSettings& settings);
     ~TConsole() override;
@@ -37,8 +38,8 @@ class TConsole : public IDeviceView, public TLogWriter {
     TConsole& operator=(const TConsole&) = delete;
 
     // A line of the program for the user ("tarnel-cli: …"); after --quiet only errors are said.
-    void Note(const std::string& text);
-    void Error(const std::string& text);
+    void Note(const std::string& text) override;
+    void Error(const std::string& text) override;
 
     void SetProgressPosition(int /*position*/) override {}
     void SetProgressMin(int /*minimum*/) override {}

@@ -22,12 +22,12 @@
 #include "cli/SettingsTable.h"
 #include "control/DeviceController.h"
 #include "control/ModulePort.h"
+#include "control/ModuleSession.h"
 #include "ini/FileErrorMessage.h"
 #include "ini/IniFile.h"
 #include "model/ModuleCompare.h"
 #include "model/RelayCaptions.h"
 #include "serial/AdapterSerial.h"
-#include "serial/DeviceErrorText.h"
 #include "serial/SerialErr.h"
 #include "serial/SerialPortInfo.h"
 
@@ -112,123 +112,48 @@ THeldSettings LoadSettingsArgument(const std::string& fileName) {
     return LoadHeldSettingsFile(fileName);
 }
 
-// One session with the module: the port opened, the version checked, and the release sequence
-// sent at the end whatever happens, unless the port itself is gone.
-class TSession {
-  public:
-    TSession(const TCliOptions& options, TConsole& console) : m_console(console) {
-        // Until the module is reached a signal ends the program at once, as any program: a
-        // write waiting for its standard input must give way to Ctrl+C.
-        InstallStopSignals();
-        TConnectResult connection;
-        Run([&] {
-            connection = TDeviceController::Connect(m_port, options.Port, options.TimeoutMs,
-                                                    console, options.ObjectNumber, console);
-        });
-        m_controller = std::move(connection.Controller);
-        // read and diff with --verify trust a list only once two reads agree.
-        if (m_controller && options.Verify &&
-            (options.Command == "read" || options.Command == "diff")) {
-            m_controller->SetReadCheck(TReadCheck::Always);
-        }
-        if (connection.Failure == TConnectFailure::PortNotOpened) {
-            try {
-                std::rethrow_exception(connection.OpenError);
-            } catch (const EDeviceError& error) {
-                throw ECliFailure(OpenFailureText(options.Port, error));
-            }
-        }
-        if (connection.Failure != TConnectFailure::None) {
-            // The module was let go after the failed check; a release that failed is said first.
-            m_ended = true;
-            if (connection.ReleaseError) {
-                try {
-                    std::rethrow_exception(connection.ReleaseError);
-                } catch (const EDeviceError& error) {
-                    m_console.Error("модуль не отпущен: " + DeviceErrorText(error));
-                }
-            }
-            const std::string number = std::to_string(options.ObjectNumber);
-            throw ECliFailure(connection.Failure == TConnectFailure::OtherVersion
-                                  ? "Модуль с номером " + number + " ответил другой версией: \"" +
-                                        connection.VersionAnswer + "\""
-                                  : "Модуль с номером " + number +
-                                        " не отвечает: проверьте номер объекта и кабель");
-        }
+// The session with the module a command works on, reached through this machine's serial port.
+// Until the module is reached a signal ends the program at once, as any program: a write waiting
+// for its standard input must give way to Ctrl+C.
+std::unique_ptr<TModuleSession> OpenSession(const TCliOptions& options, TConsole& console) {
+    InstallStopSignals();
+    return std::make_unique<TModuleSession>(
+        std::make_unique<TComPort>(),
+        TSessionTarget{options.Port, options.TimeoutMs, options.ObjectNumber}, console, console,
+        console);
+}
+
+// Says the error lines of the last operation and what it left; true when it ran whole.
+bool ReportErrors(const TDeviceController& controller, TConsole& console) {
+    for (const std::string& line : controller.GetErrors()) {
+        console.Error(line);
     }
-    ~TSession() { Release(); }
-    TSession(const TSession&) = delete;
-    TSession& operator=(const TSession&) = delete;
-
-    TDeviceController& Controller() { return *m_controller; }
-
-    // Runs an exchange; a failing port ends the session without the release, which could only
-    // fail again and say so a second time.
-    template <typename TBody>
-    void Run(TBody body) {
-        try {
-            body();
-        } catch (const EDeviceError&) {
-            m_ended = true;
-            throw;
-        }
+    for (const std::string& line : controller.GetNotes()) {
+        console.Note(line);
     }
-
-    // Reads every page; false when a read failed or the operation stopped.
-    bool ReadModule(TModuleSettings& module) {
-        m_controller->ClearErrors();
-        Run([&] { m_controller->ReadModule(module); });
-        return ReportErrors();
+    if (const std::string advice = controller.ErrorAdvice(); !advice.empty()) {
+        console.Note(advice);
     }
+    return controller.Completed();
+}
 
-    // Says the error lines of the last operation and what it left; true when it ran whole.
-    bool ReportErrors() {
-        for (const std::string& line : m_controller->GetErrors()) {
-            m_console.Error(line);
-        }
-        for (const std::string& line : m_controller->GetNotes()) {
-            m_console.Note(line);
-        }
-        if (const std::string advice = m_controller->ErrorAdvice(); !advice.empty()) {
-            m_console.Note(advice);
-        }
-        return m_controller->Completed();
-    }
-
-  private:
-    void Release() {
-        if (!m_controller || m_ended) {
-            return;
-        }
-        try {
-            m_controller->ReleaseDevice();
-        } catch (const EDeviceError& error) {
-            m_console.Error("модуль не отпущен: " + DeviceErrorText(error));
-        }
-        m_ended = true;
-        SayLineQuality();
-    }
-
-    // The run's exchanges, when the line met trouble, said once at the end.
-    void SayLineQuality() {
-        if (const std::string quality = LineQualityText(m_controller->ConnectionLineCounts());
-            !quality.empty()) {
-            m_console.Note(quality);
-        }
-    }
-
-    TConsole& m_console;
-    TComPort m_port;
-    std::unique_ptr<TDeviceController> m_controller;
-    // The module was released, or the port failed: nothing more goes out.
-    bool m_ended = false;
-};
+// Reads every page; false when a read failed or the operation stopped.
+bool ReadModule(TModuleSession& session, TConsole& console, TModuleSettings& module) {
+    TDeviceController& controller = session.Controller();
+    controller.ClearErrors();
+    session.Run([&] { controller.ReadModule(module); });
+    return ReportErrors(controller, console);
+}
 
 TModuleSettings ReadWholeModule(const TCliOptions& options, TConsole& console,
                                 const char* whatIsLeft) {
     TModuleSettings module;
-    TSession session(options, console);
-    if (!session.ReadModule(module)) {
+    const std::unique_ptr<TModuleSession> session = OpenSession(options, console);
+    // read and diff with --verify trust a list only once two reads agree.
+    if (options.Verify && (options.Command == "read" || options.Command == "diff")) {
+        session->Controller().SetReadCheck(TReadCheck::Always);
+    }
+    if (!ReadModule(*session, console, module)) {
         throw ECliFailure(std::string("Модуль прочитан не полностью; ") + whatIsLeft);
     }
     return module;
@@ -279,7 +204,7 @@ std::string InterruptedWriteText(const EDeviceError& error, const TDeviceControl
             left.push_back(page == controller.OperationPage() ? page + " (не полностью)" : page);
         }
     }
-    std::string text = "Запись прервана: " + DeviceErrorText(error) + ". ";
+    std::string text = "Запись прервана: " + LostPortText(error) + ". ";
     text += finished.empty() ? "Ничего не записано полностью" : "Записаны: " + Joined(finished);
     return text + (left.empty() ? "" : "; не записаны: " + Joined(left));
 }
@@ -319,13 +244,13 @@ int RunWrite(const TCliOptions& options, TConsole& console) {
             RefuseWithoutBackup(error);
         }
     }
-    TSession session(options, console);
-    TDeviceController& controller = session.Controller();
+    const std::unique_ptr<TModuleSession> session = OpenSession(options, console);
+    TDeviceController& controller = session->Controller();
     TModuleValueSet toWrite = file.Held;
     // One read serves both the write of changes and the backup.
     TModuleSettings module;
     if (options.Changed || backups) {
-        if (!session.ReadModule(module)) {
+        if (!ReadModule(*session, console, module)) {
             throw ECliFailure("Модуль прочитан не полностью; запись не выполнена");
         }
     }
@@ -347,11 +272,11 @@ int RunWrite(const TCliOptions& options, TConsole& console) {
     if (!toWrite.Empty()) {
         controller.ClearErrors();
         try {
-            session.Run([&] { controller.WriteModule(file.Values, nullptr, &toWrite); });
+            session->Run([&] { controller.WriteModule(file.Values, nullptr, &toWrite); });
         } catch (const EDeviceError& error) {
             throw ECliFailure(InterruptedWriteText(error, controller, PagesOf(toWrite)));
         }
-        if (!session.ReportErrors()) {
+        if (!ReportErrors(controller, console)) {
             return kExitDiffers;
         }
     }
@@ -361,9 +286,9 @@ int RunWrite(const TCliOptions& options, TConsole& console) {
         TModuleSettings readBack;
         bool readWhole = false;
         try {
-            readWhole = session.ReadModule(readBack);
+            readWhole = ReadModule(*session, console, readBack);
         } catch (const EDeviceError& error) {
-            throw ECliFailure(taken + DeviceErrorText(error));
+            throw ECliFailure(taken + LostPortText(error));
         } catch (const std::exception& error) {
             throw ECliFailure(taken + error.what());
         }
@@ -476,7 +401,7 @@ int main(int argc, char** argv) {
         try {
             status = RunCommand(options, console);
         } catch (const EDeviceError& error) {
-            console.Error(DeviceErrorText(error));
+            console.Error(LostPortText(error));
         } catch (const EIniFileError& error) {
             console.Error(FileErrorMessage(error.FileName(), error.OsError(), true));
         } catch (const std::exception& error) {

@@ -14,6 +14,9 @@
 #include <vector>
 
 #include "control/DeviceView.h"
+#include "control/ErrorLines.h"
+#include "control/ModuleSession.h"
+#include "control/OperationPump.h"
 #include "model/KnownModuleValues.h"
 #include "model/ModuleSettings.h"
 #include "model/ModuleValueSet.h"
@@ -27,46 +30,11 @@ class EModuleAnswerError : public EConvertError {
     EModuleAnswerError(const std::string& parameterName, const EConvertError& cause);
 };
 
-class EDeviceError;
 class IModulePort;
-class TDeviceController;
 class TTransport;
 class TLogWriter;
-
-// Why a connect ended without a controller.
-enum class TConnectFailure {
-    None,
-    // The port did not open; OpenError holds why.
-    PortNotOpened,
-    // The module did not answer the version request.
-    NoAnswer,
-    // The module answered with another version, or not by the protocol (VersionAnswer).
-    OtherVersion,
-};
-
-// What a connect gave: the controller of a module that passed the version check, or why there is
-// none.
-struct TConnectResult {
-    TConnectResult();
-    TConnectResult(TConnectResult&&) noexcept;
-    TConnectResult& operator=(TConnectResult&&) noexcept;
-    ~TConnectResult();
-
-    std::unique_ptr<TDeviceController> Controller;
-    TConnectFailure Failure = TConnectFailure::None;
-    std::exception_ptr OpenError;
-    // What the module sent: its version, or its whole answer when no version could be cut out.
-    std::string VersionAnswer;
-    // The release after a failed check failed as well; the caller says why the check failed
-    // first and then lets this go on.
-    std::exception_ptr ReleaseError;
-};
-
-// Why the port did not open, in the user's words: the advice for the failure, or the system's
-// reason; empty when neither is known.
-std::string OpenFailureReason(const std::string& portName, const EDeviceError& error);
-// The sentence the window's search and tarnel-cli say: "Не удалось открыть порт ttyUSB0: <reason>".
-std::string OpenFailureText(const std::string& portName, const EDeviceError& error);
+struct TPageRead;
+struct TPendingWrite;
 
 // When the lists a read gave are read a second time before they are taken: a damaged digit that
 // is still a valid code shows only as two reads that differ.
@@ -109,9 +77,9 @@ class TDeviceController {
                        : kCommonPageCommands + kRelayCount * kRelayWriteCommands;
     }
 
-    // Opens the port and checks the module's version: the one way to a connection. A module that
-    // fails the check is let go again before the result is given; a port that fails during the
-    // check throws, and nothing is released then.
+    // Opens the port and checks the module's version: the one way to a connection, the module
+    // session's (ConnectModule). A module that fails the check is let go again before the result
+    // is given; a port that fails during the check throws, and nothing is released then.
     static TConnectResult Connect(IModulePort& port, const std::string& portName,
                                   int answerTimeoutMs, TLogWriter& log, int moduleNumber,
                                   IDeviceView& view);
@@ -162,17 +130,18 @@ class TDeviceController {
     // Starts a new command of the user: no errors, no stop, no notes.
     void ClearErrors();
     // What failed, one line each; the user's cancel is not among them.
-    const std::vector<std::string>& GetErrors() const { return m_errors; }
+    const std::vector<std::string>& GetErrors() const { return m_errors.Lines(); }
     // The user stopped the command ("Отмена" in the progress window or at the renumber question).
     bool Cancelled() const { return m_cancelled; }
     // The command ran whole: no error and no stop.
-    bool Completed() const { return m_errors.empty() && !m_stopped; }
+    bool Completed() const { return m_errors.Empty() && !m_stopped; }
     // What the command did that is no error, for the user: the cancel and the pages it left
     // unread or unwritten, and what became of the object number.
     std::vector<std::string> GetNotes() const;
     // What the user can do about the errors listed since ClearErrors: the module's firmware, the
     // cable; empty when there is nothing to advise.
-    std::string ErrorAdvice() const;
+    std::string ErrorAdvice() const { return m_errors.Advice(); }
+    // The release sequence of the module session (ReleaseModule).
     void ReleaseDevice();
     // The module's values this connection has seen: each value a read gave or a write got
     // acknowledged. A failed read or an unanswered write leaves the value as it was known.
@@ -188,36 +157,12 @@ class TDeviceController {
     TRelayModule& Device() { return *m_device; }
 
   private:
-    // One write of a relay page, ready to send.
-    struct TPendingWrite {
-        std::string Name;
-        bool Valid;
-        std::function<bool()> Send;
-        // The value's place in the relay (RelayValueAt's order) and the value, noted as known
-        // once the module acknowledges it.
-        int Place;
-        std::int32_t Value;
-    };
     // What the user chose at the renumber question, and whether the new number went out.
     struct TRenumbering {
         TRenumberAnswer Answer;
         int From;
         int To;
         bool Written = false;
-    };
-    struct TOperation {
-        std::string Name;
-        int Total = 0;
-        int Done = 0;
-        int Depth = 0;
-    };
-    class TOperationScope;
-    // One read command of a page: the exchange, which gives its values when it returns true, and
-    // where they go once they are trusted.
-    struct TPageRead {
-        std::string Name;
-        std::function<bool(std::vector<std::int32_t>&)> Read;
-        std::function<void(const std::vector<std::int32_t>&)> Take;
     };
     using TPlace = std::pair<int, int>;  // relay 1..5, place in RelayValueAt's order
 
@@ -226,9 +171,6 @@ class TDeviceController {
     void ReadCommonValues(TCommonSettings& common);
     void WriteCommonValues(const TCommonSettings& common);
     void ReadRelayValues(TRelaySettings& relay);
-    std::vector<TPendingWrite> RelayWrites(const TRelaySettings& relay,
-                                           const TRelaySettings* onModule,
-                                           const TModuleValueSet* only);
     void SendWrites(int relay, const std::vector<TPendingWrite>& writes);
     // Notes what the operation means to write, so that a place a damaged command may have
     // changed can be put right.
@@ -247,11 +189,8 @@ class TDeviceController {
     // Sets the bar for the page's commands within the operation's.
     void StartPage(int commands);
     void StepProgress();
-    // Lets the view take its events unless it took them within the interval; true when it did.
-    bool TakeViewEvents(std::chrono::milliseconds interval);
     void ReportProgress();
     // An error line of the parameter that says what happened to its last command.
-    void AddFailureLine(const char* lead, const std::string& parameterName);
     void AddReadError(const std::string& parameterName);
     void AddWriteError(const std::string& parameterName);
     // Counts a command that got no answer, and gives back whether it was answered.
@@ -259,7 +198,7 @@ class TDeviceController {
     // Stops the operation (throws) after the user's cancel or a run of silent commands.
     void CheckForStop();
     // A line about a page that a stop left; a note after the user's cancel, an error otherwise.
-    void AddStopLine(const std::string& line);
+    void AddStopLine(const std::string& line) { m_errors.AddStopLine(m_cancelled, line); }
     std::string RenumberNote() const;
 
     TTransport& m_comm;
@@ -267,22 +206,16 @@ class TDeviceController {
     TKnownModuleValues m_known;
     // The durations the running operation read, all five valid; none outside an operation.
     std::optional<TPulseDurations> m_operationDurations;
-    // When the view last took its events: while answers are awaited, or after a command when
-    // answers come too fast to be waited for.
-    std::chrono::steady_clock::time_point m_lastViewEvents{};
     TSlowSend m_slowSend;
     TLogWriter& m_log;
     IDeviceView& m_view;
-    std::vector<std::string> m_errors;
-    // What went wrong in the exchanges behind the error lines, for the advice.
-    std::set<TExchangeFault> m_errorFaults;
-    std::vector<std::string> m_stopNotes;
+    TErrorLines m_errors;
+    TOperationPump m_pump;
     std::vector<std::string> m_finishedPages;
     int m_silentInRow = 0;
     bool m_versionAnswered = false;
     std::string m_versionAnswer;
     std::string m_operationPage;
-    TOperation m_operation;
     std::optional<TRenumbering> m_renumbering;
     TReadCheck m_readCheck = TReadCheck::IfLineTroubled;
     // The connection's counts when the running operation began, and the last operation's counts.
