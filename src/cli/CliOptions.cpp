@@ -4,10 +4,13 @@
 
 #include <algorithm>
 #include <array>
-#include <charconv>
+#include <limits>
+#include <optional>
 #include <set>
 
 #include "control/ModuleScan.h"
+#include "model/IntegerText.h"
+#include "model/ObjectNumber.h"
 #include "model/RelaySettings.h"
 
 namespace {
@@ -98,15 +101,16 @@ bool IsDeviceCommand(const std::string& name) {
     return std::find(kDeviceCommands.begin(), kDeviceCommands.end(), name) != kDeviceCommands.end();
 }
 
-int ParseNumber(const std::string& what, const std::string& text, int minimum, int maximum) {
-    int value = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (text.empty() || error != std::errc() || end != text.data() + text.size() ||
-        value < minimum || value > maximum) {
+// Plain decimal digits only, read by the tool's one integer reader; an object number keeps its
+// rule of one or two digits.
+int ParseNumber(const std::string& what, const std::string& text, int minimum, int maximum,
+                std::size_t maxDigits = std::to_string(std::numeric_limits<int>::max()).size()) {
+    const std::optional<std::int32_t> value = ParsePlainNumber(text, maxDigits);
+    if (!value || *value < minimum || *value > maximum) {
         throw ECliUsage("Неверное значение " + what + ": \"" + text + "\" (нужно число от " +
                         std::to_string(minimum) + " до " + std::to_string(maximum) + ")");
     }
-    return value;
+    return *value;
 }
 
 // Splits the arguments into options and the rest, in their order.
@@ -259,8 +263,8 @@ TCliOptions ParseCliOptions(const std::vector<std::string>& args,
                 options.Port = option.Value;
                 break;
             case TOptionId::Object:
-                options.ObjectNumber =
-                    ParseNumber(option.Spelled, option.Value, 0, kMaxObjectNumber);
+                options.ObjectNumber = ParseNumber(option.Spelled, option.Value, kMinObjectNumber,
+                                                   kMaxObjectNumber, kObjectNumberDigits);
                 break;
             case TOptionId::Output:
                 options.Output = option.Value;
@@ -309,7 +313,8 @@ TCliOptions ParseCliOptions(const std::vector<std::string>& args,
         }
         if (options.ObjectNumber < 0 && environment.ObjectNumber) {
             options.ObjectNumber =
-                ParseNumber("TARNEL_OBJECT", *environment.ObjectNumber, 0, kMaxObjectNumber);
+                ParseNumber("TARNEL_OBJECT", *environment.ObjectNumber, kMinObjectNumber,
+                            kMaxObjectNumber, kObjectNumberDigits);
         }
         if (options.Port.empty()) {
             throw ECliUsage("Не указан порт (--port или TARNEL_PORT)");

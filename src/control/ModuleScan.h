@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include "model/ObjectNumber.h"
+
 class TLogWriter;
 class TTransport;
 
@@ -19,8 +21,8 @@ class TTransport;
 inline constexpr int kScanAnswerTimeoutMs = 85;
 
 // The numbers asked, in this order.
-inline constexpr int kScanFirstNumber = 0;
-inline constexpr int kScanLastNumber = 99;
+inline constexpr int kScanFirstNumber = kMinObjectNumber;
+inline constexpr int kScanLastNumber = kMaxObjectNumber;
 inline constexpr int kScanNumberCount = kScanLastNumber - kScanFirstNumber + 1;
 
 struct TScanHit {

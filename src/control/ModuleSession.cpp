@@ -1,5 +1,8 @@
 #include "control/ModuleSession.h"
 
+#include <algorithm>
+#include <cctype>
+
 #include "control/DeviceController.h"
 #include "control/DeviceView.h"
 #include "control/ModulePort.h"
@@ -38,9 +41,27 @@ std::string OpenFailureText(const std::string& portName, const EDeviceError& err
 std::string VersionCheckFailureText(int moduleNumber, TConnectFailure failure,
                                     const std::string& versionAnswer) {
     const std::string module = "Модуль с номером " + std::to_string(moduleNumber);
-    return failure == TConnectFailure::OtherVersion
-               ? module + " ответил другой версией: \"" + versionAnswer + "\""
-               : module + " не отвечает: проверьте номер объекта и кабель";
+    if (failure != TConnectFailure::OtherVersion) {
+        return module +
+               " не отвечает. Проверьте номер объекта и кабель и подключайтесь в промежуток "
+               "времени от 5 до 30 сек. после подачи питания модуля.";
+    }
+    // A module of version 08 whose answer the tool could not take is no other version: the text
+    // shows what it sent.
+    const std::string prefix = kModuleVersionPrefix;
+    const bool sameVersion =
+        versionAnswer.size() >= prefix.size() &&
+        std::equal(prefix.begin(), prefix.end(), versionAnswer.begin(), [](char a, char b) {
+            return std::toupper(static_cast<unsigned char>(a)) ==
+                   std::toupper(static_cast<unsigned char>(b));
+        });
+    if (sameVersion) {
+        return module + " ответил \"" + versionAnswer +
+               "\" не по протоколу (ожидается \"VER 08.xx\" и \"OK\" заглавными буквами). "
+               "Проверьте, что это модуль \"Тарнел\" версии 08.";
+    }
+    return module + " ответил другой версией: \"" + versionAnswer +
+           "\". Программа работает с модулями версии 08.";
 }
 
 std::string ReleaseFailureText(const EDeviceError& error) {

@@ -143,53 +143,9 @@ bool TDeviceController::GiveNumberBack(int taken, int own) {
 }
 
 bool TDeviceController::WritePlace(int relay, int place, std::int32_t value) {
-    const TPlaceParts parts = SplitPlace(place);
-    if (parts.Kind == TPlaceParts::TKind::Duration) {
-        return IsDuration(value) && m_device->WritePulseDuration(relay, value);
-    }
-    if (!IsReactionCode(value)) {
+    const TRelayPlace& where = RelayPlaceAt(place);
+    if (value < where.Minimum || value > where.Maximum) {
         return false;
     }
-    TRelayModule& device = *m_device;
-    switch (parts.Kind) {
-        case TPlaceParts::TKind::Zone:
-            switch (static_cast<TZoneEvent>(parts.Row)) {
-                case zeAlarm:
-                    return device.WriteZoneAlarm(relay, parts.Item, value);
-                case zeRestore:
-                    return device.WriteZoneRestore(relay, parts.Item, value);
-                case zeFault:
-                    return device.WriteZoneFault(relay, parts.Item, value);
-            }
-            break;
-        case TPlaceParts::TKind::Partition:
-            switch (static_cast<TPartitionEvent>(parts.Row)) {
-                case peArm:
-                    return device.WritePartitionArming(relay, parts.Item, value);
-                case peDisarm:
-                    return device.WritePartitionDisarming(relay, parts.Item, value);
-                case peAlarm:
-                    return device.WritePartitionAlarm(relay, parts.Item, value);
-            }
-            break;
-        case TPlaceParts::TKind::Condition: {
-            const int state = parts.Yes ? 1 : 0;
-            switch (static_cast<TRelayCondition>(parts.Row)) {
-                case rcPanelLink:
-                    return device.WritePanelLink(relay, state, value);
-                case rcJournal:
-                    return device.WriteJournal(relay, state, value);
-                case rcPower:
-                    return device.WritePower(relay, state, value);
-                case rcFire:
-                    return device.WriteFire(relay, state, value);
-                case rcDelay:
-                    return device.WriteDelay(relay, state, value);
-            }
-            break;
-        }
-        case TPlaceParts::TKind::Duration:
-            break;
-    }
-    return false;
+    return m_device->WriteRelayValue(relay, where, value);
 }

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "model/ModuleValueTable.h"
 #include "model/RelaySettings.h"
 
 class TKnownModuleValues;
@@ -23,31 +24,18 @@ inline constexpr std::int32_t kNotRead = -1;
 
 bool IsDuration(std::int32_t duration);
 
-// Why the page's object number cannot go out, or empty when it can: one to three decimal digits
-// of a number in the module's range, and nothing else.
+// Why the page's object number cannot go out, or empty when it can: the one rule of an object
+// number, with the error list's words.
 std::string ObjectNumberRefusal(const std::string& text, std::int32_t& value);
 
-std::string ZoneRowName(int relay, TZoneEvent e);
-std::string PartitionRowName(int relay, TPartitionEvent e);
-std::string ConditionName(int relay, TRelayCondition c);
+// The names the error list gives: a list of a relay's read («Реле 2: Зоны, Тревоги»), and a place
+// («Реле 2: Зоны, Тревоги, зона 4», «Реле 2: Длительность»).
+std::string ListName(int relay, const TRelayReadList& list);
+std::string PlaceName(int relay, int place);
 std::string DurationName(int relay);
 
-// A relay value's place taken apart: which row or condition, and which item of it.
-struct TPlaceParts {
-    enum class TKind { Duration, Zone, Partition, Condition } Kind = TKind::Duration;
-    int Row = 0;   // the zone or partition event, or the condition
-    int Item = 0;  // the zone or partition 1..16
-    bool Yes = false;
-};
-
-TPlaceParts SplitPlace(int place);
-
-// Where the write an echo names lands in the relay's values; none for a duration of another
-// module or an item no page has.
+// Where the write an echo names lands in the relay's values; none for an item no page has.
 std::optional<int> PlaceOfEchoedWrite(const TEchoedWrite& write);
-
-// The place as the error list names it: «Реле 2: Зоны, Тревоги, зона 4».
-std::string PlaceName(int relay, int place);
 
 // One read command of a page: the exchange, which gives its values when it returns true, and
 // where they go once they are trusted.
@@ -62,7 +50,7 @@ struct TPendingWrite {
     std::string Name;
     bool Valid;
     std::function<bool()> Send;
-    // The value's place in the relay (RelayValueAt's order) and the value, noted as known once
+    // The value's place in the relay's value order and the value, noted as known once
     // the module acknowledges it.
     int Place;
     std::int32_t Value;

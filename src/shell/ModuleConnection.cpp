@@ -6,9 +6,8 @@
 #include "control/ModulePort.h"
 #include "log/LogWriter.h"
 #include "model/KnownModuleValues.h"
+#include "model/ObjectNumber.h"
 #include "pages/PageBase.h"
-#include "protocol/AnswerText.h"
-#include "protocol/ModuleProtocol.h"
 #include "serial/DeviceErrorText.h"
 #include "serial/SerialAdvice.h"
 #include "shell/AppErrorReport.h"
@@ -107,7 +106,9 @@ bool TModuleConnection::Connect(const std::optional<std::pair<std::string, int>>
         return false;
     }
     std::int32_t moduleNumber = 0;
-    if (!TryStrToInt(dialog.ModuleNumberText(), moduleNumber)) {
+    if (const std::optional<int> number = ParseObjectNumber(dialog.ModuleNumberText())) {
+        moduleNumber = *number;
+    } else {
         ReportError(QString::fromUtf8(kConnectError) + QString::fromUtf8(kBadObjectNumber));
         return false;
     }
@@ -179,31 +180,10 @@ void TModuleConnection::ReportPortNotOpened(const std::string& portName,
 }
 
 void TModuleConnection::ReportFailedVersionCheck(int moduleNumber, const TConnectResult& result) {
-    if (result.Failure == TConnectFailure::NoAnswer) {
-        ReportError(QString::fromUtf8(kConnectError) +
-                    QString::fromUtf8("модуль с номером %1 не отвечает. Проверьте номер объекта и "
-                                      "кабель и подключайтесь в промежуток времени от 5 до 30 сек. "
-                                      "после подачи питания модуля.")
-                        .arg(moduleNumber));
-        return;
-    }
-    const QString answer = QString::fromStdString(result.VersionAnswer);
-    // A module of version 08 whose answer the tool could not take is no other version: the box
-    // shows what it sent.
-    if (answer.startsWith(QString::fromUtf8(kModuleVersionPrefix), Qt::CaseInsensitive)) {
-        ReportError(QString::fromUtf8(kConnectError) +
-                    QString::fromUtf8("модуль с номером %1 ответил \"%2\" не по протоколу "
-                                      "(ожидается \"VER 08.xx\" и \"OK\" заглавными буквами). "
-                                      "Проверьте, что это модуль \"Тарнел\" версии 08.")
-                        .arg(moduleNumber)
-                        .arg(answer));
-        return;
-    }
-    ReportError(QString::fromUtf8(kConnectError) +
-                QString::fromUtf8("модуль с номером %1 ответил другой версией: \"%2\". Программа "
-                                  "работает с модулями версии 08.")
-                    .arg(moduleNumber)
-                    .arg(answer));
+    // The same sentence as tarnel-cli's, after the box's lead.
+    const QString text = QString::fromStdString(
+        VersionCheckFailureText(moduleNumber, result.Failure, result.VersionAnswer));
+    ReportError(QString::fromUtf8(kConnectError) + text.left(1).toLower() + text.mid(1));
 }
 
 void TModuleConnection::ClosePort() {

@@ -22,6 +22,10 @@
 
 namespace {
 
+const char kSilentModuleText[] =
+    "Модуль с номером 7 не отвечает. Проверьте номер объекта и кабель и подключайтесь в "
+    "промежуток времени от 5 до 30 сек. после подачи питания модуля.";
+
 const char kPortName[] = "/dev/ttyTEST";
 constexpr int kModuleNumber = 7;
 
@@ -148,7 +152,8 @@ std::vector<TCase> Cases() {
          std::nullopt,
          false,
          TConnectFailure::OtherVersion,
-         "Модуль с номером 7 ответил другой версией: \"VER 07.00\"",
+         "Модуль с номером 7 ответил другой версией: \"VER 07.00\". Программа работает с "
+         "модулями версии 08.",
          Then({kVersion, kVersion, kVersion}, kRelease),
          {}},
         {"module silent, released once",
@@ -159,7 +164,7 @@ std::vector<TCase> Cases() {
          std::nullopt,
          false,
          TConnectFailure::NoAnswer,
-         "Модуль с номером 7 не отвечает: проверьте номер объекта и кабель",
+         kSilentModuleText,
          Then({kVersion, kVersion, kVersion}, kRelease),
          {}},
         {"module silent and the port lost at the release",
@@ -171,7 +176,7 @@ std::vector<TCase> Cases() {
          std::nullopt,
          false,
          TConnectFailure::NoAnswer,
-         "Модуль с номером 7 не отвечает: проверьте номер объекта и кабель",
+         kSilentModuleText,
          Then({kVersion, kVersion, kVersion}, kRelease),
          {"error: модуль не отпущен: " + DeviceErrorText(kPulledCable)}},
         {"port lost under an exchange: nothing more goes out",
