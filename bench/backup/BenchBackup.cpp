@@ -113,8 +113,8 @@ void TimeWindowWrites(const fs::path& dir, TModuleEmulator& module, const fs::pa
     mainForm.Controller = &controller;
     mainForm.show();
     controller.RunConnectDialog = [&module](TConnectDialog& dialog) {
-        dialog.ComPorts->setEditText(QString::fromStdString(module.DevicePath()));
-        dialog.etObjN->setText("10");
+        dialog.PortBox->setEditText(QString::fromStdString(module.DevicePath()));
+        dialog.ObjectNumberEdit->setText("10");
         return true;
     };
     controller.RunErrorWindow = [](TErrorListWindow&) {};

@@ -83,13 +83,13 @@ int main(int argc, char** argv) {
     mainForm.Controller = &controller;
     mainForm.show();
     controller.RunConnectDialog = [&module](TConnectDialog& dialog) {
-        dialog.ComPorts->setEditText(QString::fromStdString(module.DevicePath()));
-        dialog.etObjN->setText("10");
+        dialog.PortBox->setEditText(QString::fromStdString(module.DevicePath()));
+        dialog.ObjectNumberEdit->setText("10");
         return true;
     };
     controller.RunErrorWindow = [](TErrorListWindow&) {};
     // The pages keep the module's number, so no write renumbers it.
-    controller.CommonPage()->etO->setText("10");
+    controller.CommonPage()->ObjectNumberEdit->setText("10");
     controller.Connect();
     if (!controller.IsConnected()) {
         std::fprintf(stderr, "could not connect to the emulator\n");

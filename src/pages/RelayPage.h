@@ -64,7 +64,7 @@ class TRelayPage : public TPageBase {
     // "Импульс включения реле": the duration's label and edit.
     QGroupBox* PulseGroup;
     TLabel* DurationLabel;
-    TEdit* etDuration;
+    TEdit* DurationEdit;
     TControlMarker* DurationMarker;
     QGroupBox* ZoneGroup;
     TDrawGrid* ZoneGrid;
@@ -92,7 +92,8 @@ class TRelayPage : public TPageBase {
     // Draws the legend's pictures anew when the screen's pixel ratio differs from theirs.
     void UpdateLegendPictures();
     std::array<TDrawGrid*, 2 + kConditionCount> Grids() const;
-    void etDurationChange();
+    // Takes the duration as the edit shows it, and says so when typing went past the range.
+    void FollowDurationEdit();
     // «в модуле: Включение» for a marked place, empty for one that is not.
     QString ModuleNote(int place) const;
     void UpdateDurationMarker();

@@ -74,7 +74,7 @@ TEST_F(SettingsRoundTripTest, CurrentIniIsTakenWholeAndWrittenBackUnchanged) {
     m_controller->RunConnectDialog = [&](TConnectDialog& dialog) {
         port = dialog.PortName();
         number = dialog.ModuleNumberText();
-        masterKey = dialog.meMasterKey->Text();
+        masterKey = dialog.MasterKeyEdit->Text();
         return false;
     };
     m_controller->Connect();
