@@ -639,7 +639,7 @@ bool TFormsController::DoConnect(const std::optional<std::pair<std::string, int>
     LoadConnectSettings(dialog);
     if (found) {
         dialog.SetPortName(found->first);
-        dialog.etObjN->setText(QString::number(found->second));
+        dialog.ObjectNumberEdit->setText(QString::number(found->second));
     }
     const bool accepted = RunConnectDialog(dialog);
     SaveConnectSettings(dialog);
@@ -1202,7 +1202,7 @@ void TFormsController::ShowPlace(const TSettingsDifference& difference) {
                 relay->ShowPlace(*place);
             }
         } else if (page == m_commonPage) {
-            m_commonPage->etO->setFocus();
+            m_commonPage->ObjectNumberEdit->setFocus();
         }
         return;
     }
