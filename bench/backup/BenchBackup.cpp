@@ -39,8 +39,8 @@ class TEmulatorQuestions : public TWindowQuestions {
     TEmulatorQuestions(QWidget& parent, const TModuleEmulator& module)
         : TWindowQuestions(parent), m_module(module) {}
     bool RunConnectDialog(TConnectDialog& dialog) override {
-        dialog.ComPorts->setEditText(QString::fromStdString(m_module.DevicePath()));
-        dialog.etObjN->setText("10");
+        dialog.PortBox->setEditText(QString::fromStdString(m_module.DevicePath()));
+        dialog.ObjectNumberEdit->setText("10");
         return true;
     }
     void RunErrorWindow(TErrorListWindow& /*window*/) override {}

@@ -37,8 +37,8 @@ class TEmulatorQuestions : public TWindowQuestions {
     TEmulatorQuestions(QWidget& parent, const TModuleEmulator& module)
         : TWindowQuestions(parent), m_module(module) {}
     bool RunConnectDialog(TConnectDialog& dialog) override {
-        dialog.ComPorts->setEditText(QString::fromStdString(m_module.DevicePath()));
-        dialog.etObjN->setText("10");
+        dialog.PortBox->setEditText(QString::fromStdString(m_module.DevicePath()));
+        dialog.ObjectNumberEdit->setText("10");
         return true;
     }
     void RunErrorWindow(TErrorListWindow& /*window*/) override {}
@@ -102,7 +102,7 @@ int main(int argc, char** argv) {
     mainForm.Controller = &controller;
     mainForm.show();
     // The pages keep the module's number, so no write renumbers it.
-    controller.CommonPage()->etO->setText("10");
+    controller.CommonPage()->ObjectNumberEdit->setText("10");
     controller.Connect();
     if (!controller.IsConnected()) {
         std::fprintf(stderr, "could not connect to the emulator\n");

@@ -13,44 +13,46 @@
 
 TCommonPage::TCommonPage(QWidget* parent)
     : TPageBase(parent, QString::fromLatin1(kCommonSectionName)) {
+    setObjectName(QStringLiteral("commonPage"));
     SetCaption(QString::fromUtf8(kCommonPageCaption));
 
     SettingsGroup = new QGroupBox(QString::fromUtf8("Общие настройки"), ScrolledContent());
-    SettingsGroup->setObjectName(QStringLiteral("GroupBox1"));
+    SettingsGroup->setObjectName(QStringLiteral("settingsGroup"));
     QFont bold = PageFont();
     bold.setBold(true);
     SettingsGroup->setFont(bold);
 
     ObjectGroup = new QGroupBox(QString::fromUtf8("Объект"), SettingsGroup);
-    ObjectGroup->setObjectName(QStringLiteral("GroupBox3"));
+    ObjectGroup->setObjectName(QStringLiteral("objectGroup"));
     ObjectGroup->setFont(PageFont());
     ObjectGroup->setGeometry(9, 11, 320, 49);
 
     ObjectNumberLabel = new TLabel(QString::fromUtf8("Номер объекта"), ObjectGroup);
-    ObjectNumberLabel->setObjectName(QStringLiteral("lbO"));
+    ObjectNumberLabel->setObjectName(QStringLiteral("objectNumberLabel"));
     ObjectNumberLabel->move(18, 16);
     ObjectNumberLabel->adjustSize();
 
-    etO = new TEdit(ObjectGroup);
-    etO->setObjectName(QString::fromLatin1(kObjectNumberKey));
-    etO->setGeometry(230, 16, 75, 21);
-    etO->SetMaxLength(2);
-    etO->SetDigitsOnly(true);
-    etO->setText(QString::fromLatin1(kDefaultObjectNumber));
-    etO->SetHint(QString::fromLatin1(kDefaultObjectNumber));
+    ObjectNumberEdit = new TEdit(ObjectGroup);
+    ObjectNumberEdit->setObjectName(QStringLiteral("objectNumberEdit"));
+    ObjectNumberEdit->setGeometry(230, 16, 75, 21);
+    ObjectNumberEdit->SetMaxLength(2);
+    ObjectNumberEdit->SetDigitsOnly(true);
+    ObjectNumberEdit->setText(QString::fromLatin1(kDefaultObjectNumber));
+    ObjectNumberEdit->SetHint(QString::fromLatin1(kDefaultObjectNumber));
     // Enter finishes the edit as a step and still reaches a dialog around the page.
-    etO->OnKeyPress = [this](QChar& key) {
+    ObjectNumberEdit->OnKeyPress = [this](QChar& key) {
         if (key == QChar('\r')) {
-            FinishEdit(*etO, ObjectNumberLabel->text());
+            FinishEdit(*ObjectNumberEdit, ObjectNumberLabel->text());
         }
         TInputController::FilterDigitKey(key);
     };
-    connect(etO, &QLineEdit::editingFinished, this,
-            [this] { FinishEdit(*etO, ObjectNumberLabel->text()); });
-    etO->setAccessibleName(ObjectNumberLabel->text());
-    ObjectNumberMarker = new TControlMarker(*etO);
+    connect(ObjectNumberEdit, &QLineEdit::editingFinished, this,
+            [this] { FinishEdit(*ObjectNumberEdit, ObjectNumberLabel->text()); });
+    ObjectNumberEdit->setAccessibleName(ObjectNumberLabel->text());
+    ObjectNumberMarker = new TControlMarker(*ObjectNumberEdit);
     // The marker follows typing, not only the finished edit.
-    connect(etO, &QLineEdit::textChanged, this, [this] { UpdateObjectNumberMarker(); });
+    connect(ObjectNumberEdit, &QLineEdit::textChanged, this,
+            [this] { UpdateObjectNumberMarker(); });
     Arrange();
 }
 
@@ -59,12 +61,15 @@ void TCommonPage::Arrange() {
     // needs more room in the fonts at hand; the outer group fills the page beyond its needs.
     constexpr int kGap = 8;
     constexpr int kMargin = 9;
-    const int editHeight = std::max(etO->height(), etO->minimumSizeHint().height());
-    etO->setGeometry(std::max(etO->x(), ObjectNumberLabel->x() + ObjectNumberLabel->width() + kGap),
-                     etO->y(), etO->width(), editHeight);
-    ObjectGroup->resize(std::max({ObjectGroup->width(), etO->x() + etO->width() + 15,
-                                  ObjectGroup->minimumSizeHint().width()}),
-                        std::max(ObjectGroup->height(), etO->y() + etO->height() + 12));
+    const int editHeight =
+        std::max(ObjectNumberEdit->height(), ObjectNumberEdit->minimumSizeHint().height());
+    ObjectNumberEdit->setGeometry(
+        std::max(ObjectNumberEdit->x(), ObjectNumberLabel->x() + ObjectNumberLabel->width() + kGap),
+        ObjectNumberEdit->y(), ObjectNumberEdit->width(), editHeight);
+    ObjectGroup->resize(
+        std::max({ObjectGroup->width(), ObjectNumberEdit->x() + ObjectNumberEdit->width() + 15,
+                  ObjectGroup->minimumSizeHint().width()}),
+        std::max(ObjectGroup->height(), ObjectNumberEdit->y() + ObjectNumberEdit->height() + 12));
     const QSize needed(std::max(ObjectGroup->x() + ObjectGroup->width() + kMargin,
                                 SettingsGroup->minimumSizeHint().width()),
                        ObjectGroup->y() + ObjectGroup->height() + kMargin);
@@ -88,11 +93,11 @@ void TCommonPage::SaveToIni(TIniFile& ini) {
 }
 
 TCommonSettings TCommonPage::Settings() const {
-    return {etO->text().toStdString()};
+    return {ObjectNumberEdit->text().toStdString()};
 }
 
 void TCommonPage::ShowSettings(const TCommonSettings& settings) {
-    etO->setText(QString::fromStdString(settings.ObjectNumber));
+    ObjectNumberEdit->setText(QString::fromStdString(settings.ObjectNumber));
 }
 
 void TCommonPage::ShowModuleObjectNumber(const std::optional<std::string>& number) {

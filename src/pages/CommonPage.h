@@ -21,7 +21,7 @@ class TCommonPage : public TPageBase {
     QGroupBox* ObjectGroup;
     TLabel* ObjectNumberLabel;
     // The object number as up to two decimal digits, possibly empty or with a leading zero.
-    TEdit* etO;
+    TEdit* ObjectNumberEdit;
     TControlMarker* ObjectNumberMarker;
 
     // A stored object number that is not one or two decimal digits becomes the default "01".

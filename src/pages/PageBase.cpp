@@ -7,13 +7,16 @@
 #include <QToolTip>
 #include <QVBoxLayout>
 #include <algorithm>
-#include <stdexcept>
 
 #include "ini/IniFile.h"
 #include "model/ModuleCompare.h"
+#include "pages/PageSettingsKeys.h"
 #include "widgets/StoredControls.h"
 
 namespace {
+
+// The caption of a page until the page that derives from the base titles itself.
+constexpr char kPageCaption[] = "Страница";
 
 std::string Std(const QString& text) {
     return text.toStdString();
@@ -23,33 +26,12 @@ QString FromStd(const std::string& text) {
     return QString::fromStdString(text);
 }
 
-bool HintAsBool(const QString& hint) {
-    bool isNumber = false;
-    const qlonglong number = hint.trimmed().toLongLong(&isNumber);
-    if (isNumber) {
-        return number != 0;
-    }
-    if (hint.compare(QStringLiteral("TRUE"), Qt::CaseInsensitive) == 0) {
-        return true;
-    }
-    if (hint.compare(QStringLiteral("FALSE"), Qt::CaseInsensitive) == 0) {
-        return false;
-    }
-    throw std::invalid_argument("'" + hint.toStdString() + "' is not a valid Boolean value");
-}
-
-void ClearCaptionMark(QAbstractButton& button) {
-    if (button.text() == QStringLiteral("!")) {
-        button.setText(QString());
-    }
-}
-
 void ClearLabelMarks(TLabel& label) {
     label.SetFontColor(QApplication::palette().color(QPalette::WindowText));
     SetNormalFontStyle(label);
 }
 
-// The effect of Clear and ClearMarks on one control; only Clear empties edits and unchecks.
+// The effect of Clear and ClearMarks on one control; only Clear empties edits.
 void ClearControl(QWidget* control, bool emptyValues) {
     if (auto* label = dynamic_cast<TLabel*>(control)) {
         ClearLabelMarks(*label);
@@ -58,49 +40,27 @@ void ClearControl(QWidget* control, bool emptyValues) {
             edit->setText(QString());
         }
         SetNormalFontStyle(*edit);
-    } else if (auto* spin = dynamic_cast<TSpinEdit*>(control)) {
-        SetNormalFontStyle(*spin);
-    } else if (auto* check = dynamic_cast<TCheckBox*>(control)) {
-        SetNormalFontStyle(*check);
-        if (emptyValues) {
-            check->setChecked(false);
-        }
-        ClearCaptionMark(*check);
-    } else if (auto* radio = dynamic_cast<TRadioButton*>(control)) {
-        SetNormalFontStyle(*radio);
-        ClearCaptionMark(*radio);
     }
 }
 
 void SetControlDefault(QWidget* control) {
     if (auto* edit = dynamic_cast<TEdit*>(control)) {
         edit->setText(edit->Hint());
-    } else if (auto* spin = dynamic_cast<TSpinEdit*>(control)) {
-        spin->SetText(spin->Hint());
-    } else if (auto* check = dynamic_cast<TCheckBox*>(control)) {
-        check->setChecked(HintAsBool(check->Hint()));
-    } else if (auto* radio = dynamic_cast<TRadioButton*>(control)) {
-        radio->SetChecked(HintAsBool(radio->Hint()));
     } else if (auto* combo = dynamic_cast<TComboBox*>(control)) {
         combo->SetItemIndex(combo->findText(combo->Hint(), Qt::MatchFixedString));
     }
 }
 
+const std::string& KeyOf(QWidget* control) {
+    return dynamic_cast<TControlInfo&>(*control).SettingsKey();
+}
+
 void LoadControl(const TIniFile& ini, const std::string& section, QWidget* control) {
-    const std::string key = Std(control->objectName());
+    const std::string& key = KeyOf(control);
     if (auto* edit = dynamic_cast<TEdit*>(control)) {
         if (ini.ValueExists(section, key)) {
             edit->setText(FromStd(ini.ReadString(section, key, "")));
         }
-    } else if (auto* spin = dynamic_cast<TSpinEdit*>(control)) {
-        const std::string text = ini.ReadString(section, key, "");
-        if (!text.empty()) {
-            spin->SetText(FromStd(text));
-        }
-    } else if (auto* check = dynamic_cast<TCheckBox*>(control)) {
-        check->setChecked(ini.ReadBool(section, key, false));
-    } else if (auto* radio = dynamic_cast<TRadioButton*>(control)) {
-        radio->SetChecked(ini.ReadBool(section, key, radio->isChecked()));
     } else if (auto* combo = dynamic_cast<TComboBox*>(control)) {
         if (ini.ValueExists(section, key)) {
             combo->SetItemIndex(ini.ReadInteger(section, key, combo->ItemIndex()));
@@ -111,15 +71,9 @@ void LoadControl(const TIniFile& ini, const std::string& section, QWidget* contr
 }
 
 void SaveControl(TIniFile& ini, const std::string& section, QWidget* control) {
-    const std::string key = Std(control->objectName());
+    const std::string& key = KeyOf(control);
     if (auto* edit = dynamic_cast<TEdit*>(control)) {
         ini.WriteString(section, key, Std(edit->text()));
-    } else if (auto* spin = dynamic_cast<TSpinEdit*>(control)) {
-        ini.WriteString(section, key, Std(spin->Text()));
-    } else if (auto* check = dynamic_cast<TCheckBox*>(control)) {
-        ini.WriteBool(section, key, check->isChecked());
-    } else if (auto* radio = dynamic_cast<TRadioButton*>(control)) {
-        ini.WriteBool(section, key, radio->isChecked());
     } else if (auto* combo = dynamic_cast<TComboBox*>(control)) {
         ini.WriteInteger(section, key, combo->ItemIndex());
     } else if (auto* masked = dynamic_cast<TMaskEdit*>(control)) {
@@ -127,16 +81,16 @@ void SaveControl(TIniFile& ini, const std::string& section, QWidget* control) {
     }
 }
 
-// The settings-file walks skip controls without a name: they would have no key.
-std::vector<QWidget*> NamedControls(QWidget& form) {
+// The settings-file walks skip controls without a key: they are not stored.
+std::vector<QWidget*> StoredControls(QWidget& form) {
     auto controls = OwnedControls(form);
-    std::erase_if(controls, [](QWidget* c) { return c->objectName().isEmpty(); });
+    std::erase_if(controls, [](QWidget* c) { return KeyOf(c).empty(); });
     return controls;
 }
 
 }  // namespace
 
-TPageBase::TPageBase(QWidget* parent) : TPageBase(parent, QStringLiteral("formIncl")) {}
+TPageBase::TPageBase(QWidget* parent) : TPageBase(parent, QString::fromLatin1(kPageSection)) {}
 
 // The controls outlive the page's own part: QWidget deletes them afterwards, and an edit that
 // loses the focus then still signals. Nothing of the page may hear it.
@@ -146,9 +100,10 @@ TPageBase::~TPageBase() {
     }
 }
 
-TPageBase::TPageBase(QWidget* parent, const QString& sectionName) : QWidget(parent) {
-    setObjectName(sectionName);
-    setWindowTitle(QStringLiteral("FormIncl"));
+TPageBase::TPageBase(QWidget* parent, const QString& sectionName)
+    : QWidget(parent), m_sectionName(sectionName) {
+    setObjectName(QStringLiteral("page"));
+    setWindowTitle(QString::fromUtf8(kPageCaption));
     setWindowFlag(Qt::FramelessWindowHint);
     setFont(PageFont());
     setAutoFillBackground(true);
@@ -157,7 +112,7 @@ TPageBase::TPageBase(QWidget* parent, const QString& sectionName) : QWidget(pare
     setPalette(p);
 
     ScrollArea = new QScrollArea(this);
-    ScrollArea->setObjectName(QStringLiteral("ScrollBox1"));
+    ScrollArea->setObjectName(QStringLiteral("scrollArea"));
     ScrollArea->setFrameShape(QFrame::NoFrame);
     ScrollArea->setWidgetResizable(true);
     // The box scrolls to the control that has the focus; a focus stop of its own would show
@@ -190,20 +145,16 @@ void TPageBase::NoteLoadReplacement(const TIniFile& ini, const TSettingsReplacem
 }
 
 void TPageBase::LoadFromIni(const TIniFile& ini) {
-    LoadFormFromIni(ini, *this);
+    LoadFormFromIni(ini, Std(m_sectionName), *this);
 }
 
 void TPageBase::SaveToIni(TIniFile& ini) {
-    SaveFormToIni(ini, *this);
+    SaveFormToIni(ini, Std(m_sectionName), *this);
 }
 
 void TPageBase::SetDefaults() {
     for (QWidget* control : OwnedControls(*this)) {
-        // One control's bad hint must not keep the others from their defaults.
-        try {
-            SetControlDefault(control);
-        } catch (const std::exception&) {
-        }
+        SetControlDefault(control);
     }
 }
 
@@ -229,16 +180,14 @@ std::vector<QWidget*> OwnedControls(QWidget& form) {
     return controls;
 }
 
-void LoadFormFromIni(const TIniFile& ini, QWidget& form) {
-    const std::string section = Std(form.objectName());
-    for (QWidget* control : NamedControls(form)) {
+void LoadFormFromIni(const TIniFile& ini, const std::string& section, QWidget& form) {
+    for (QWidget* control : StoredControls(form)) {
         LoadControl(ini, section, control);
     }
 }
 
-void SaveFormToIni(TIniFile& ini, QWidget& form) {
-    const std::string section = Std(form.objectName());
-    for (QWidget* control : NamedControls(form)) {
+void SaveFormToIni(TIniFile& ini, const std::string& section, QWidget& form) {
+    for (QWidget* control : StoredControls(form)) {
         SaveControl(ini, section, control);
     }
 }

@@ -13,15 +13,16 @@
 class QLineEdit;
 class TIniFile;
 
-// A borderless form that fills its host. Its name is its section in a settings file: the page
-// that derives from it names itself ("FormCommon", a relay page after its number).
+// A borderless form that fills its host. Its name is its section in a settings file, given by the
+// page that derives from it ("FormCommon", a relay page after its number) and kept apart from the
+// widget's object name.
 class TPageBase : public QWidget, public IDefaultable, public IIniStorable, public IClearable {
     Q_OBJECT
   public:
     explicit TPageBase(QWidget* parent = nullptr);
     ~TPageBase() override;
 
-    QString Name() const { return objectName(); }
+    QString Name() const { return m_sectionName; }
     // The page's caption, which the page tree shows.
     QString Caption() const { return windowTitle(); }
     void SetCaption(const QString& caption) { setWindowTitle(caption); }
@@ -33,8 +34,8 @@ class TPageBase : public QWidget, public IDefaultable, public IIniStorable, publ
 
     void Clear() override;
     void ClearMarks() override;
-    // The form's named controls, one key each (LoadFormFromIni, SaveFormToIni); the pages of the
-    // module store their settings through the model instead.
+    // The form's controls that have a settings key (LoadFormFromIni, SaveFormToIni); the pages of
+    // the module store their settings through the model instead.
     void LoadFromIni(const TIniFile& ini) override;
     void SaveToIni(TIniFile& ini) override;
     void SetDefaults() override;
@@ -61,6 +62,8 @@ class TPageBase : public QWidget, public IDefaultable, public IIniStorable, publ
 
   protected:
     TPageBase(QWidget* parent, const QString& sectionName);
+    // A relay page takes its section when it is numbered.
+    void SetSectionName(const QString& sectionName) { m_sectionName = sectionName; }
     // Notes a value of the file that the page replaced, for the log and in the page's words.
     // An edit's typing is finished: says so as one step named "<page>, <label>", and leaves the
     // edit's own undo to typing that follows.
@@ -72,6 +75,7 @@ class TPageBase : public QWidget, public IDefaultable, public IIniStorable, publ
                              const QString& kept, const QString& range);
 
   private:
+    QString m_sectionName;
     std::vector<TLoadReplacement> m_loadReplacements;
 };
 
@@ -79,7 +83,7 @@ class TPageBase : public QWidget, public IDefaultable, public IIniStorable, publ
 // forms nested in it.
 std::vector<QWidget*> OwnedControls(QWidget& form);
 
-// Section: the form's name; key: each control's name.
-void LoadFormFromIni(const TIniFile& ini, QWidget& form);
+// The form's controls that have a settings key, each under its key in `section`.
+void LoadFormFromIni(const TIniFile& ini, const std::string& section, QWidget& form);
 // Throws EIniFileError when the file cannot be written; keys written before stay.
-void SaveFormToIni(TIniFile& ini, QWidget& form);
+void SaveFormToIni(TIniFile& ini, const std::string& section, QWidget& form);

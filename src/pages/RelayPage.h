@@ -38,7 +38,7 @@ class TRelayPage : public TPageBase {
     void ShowSettings(const TRelaySettings& settings);
 
     // The module's values as the connection knows them; `known` has a bit for each place, in
-    // RelayValueAt's order, that holds the module's value. Every cell, and the duration, whose
+    // the relay's value order, that holds the module's value. Every cell, and the duration, whose
     // value differs from a known one wears the marker with the module's value as its note, and
     // drops it as soon as the page's value is the module's again: the comparison is made at
     // paint time. The "Все" column, captions and headers never do.
@@ -49,7 +49,7 @@ class TRelayPage : public TPageBase {
     int UnwrittenCount() const;
     // The place is known and the page's value differs from the module's.
     bool IsMarked(int place) const;
-    // Puts the focus on the control that shows the value at the place (RelayValueAt's order):
+    // Puts the focus on the control that shows the value at the place (the relay's value order):
     // the duration's edit or the grid cell, framed.
     void ShowPlace(int place);
 
@@ -64,7 +64,7 @@ class TRelayPage : public TPageBase {
     // "Импульс включения реле": the duration's label and edit.
     QGroupBox* PulseGroup;
     TLabel* DurationLabel;
-    TEdit* etDuration;
+    TEdit* DurationEdit;
     TControlMarker* DurationMarker;
     QGroupBox* ZoneGroup;
     TDrawGrid* ZoneGrid;
@@ -92,7 +92,8 @@ class TRelayPage : public TPageBase {
     // Draws the legend's pictures anew when the screen's pixel ratio differs from theirs.
     void UpdateLegendPictures();
     std::array<TDrawGrid*, 2 + kConditionCount> Grids() const;
-    void etDurationChange();
+    // Takes the duration as the edit shows it, and says so when typing went past the range.
+    void FollowDurationEdit();
     // «в модуле: Включение» for a marked place, empty for one that is not.
     QString ModuleNote(int place) const;
     void UpdateDurationMarker();
@@ -102,9 +103,9 @@ class TRelayPage : public TPageBase {
     static void FollowRowsInAll(const TTable& table, TAllValues& all);
     using TCaptions = std::array<const char*, kEventRowCount>;
     // Binds a grid to the table it shows: its drawing, clicks, keys, accessible texts and notes;
-    // firstPlace is the place of the table's first cell in RelayValueAt's order.
+    // control says which of the page's grids it is, whose cells the value table places.
     void BindTableGrid(TDrawGrid& grid, TTable& table, TAllValues& all, const TCaptions& captions,
-                       const char* columnWord, int firstPlace);
+                       const char* columnWord, TPageControl control);
     // The same for a condition's grid of its two states.
     void BindConditionGrid(TDrawGrid& grid, TRelayCondition condition);
 

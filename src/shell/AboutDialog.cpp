@@ -33,26 +33,26 @@ QPixmap DrawLogo() {
 }  // namespace
 
 TAboutDialog::TAboutDialog(QWidget* parent) : QDialog(parent) {
-    setObjectName("FormAbout");
+    setObjectName("aboutDialog");
     setWindowTitle(QString::fromUtf8("О программе"));
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setFixedSize(269, 225);
     setFont(QFont("Tahoma", 8));
 
     Logo = new QLabel(this);
-    Logo->setObjectName("Logo");
+    Logo->setObjectName("logo");
     Logo->setPixmap(DrawLogo());
     Logo->setAlignment(Qt::AlignCenter);
 
     LinkLabel = new QLabel(this);
-    LinkLabel->setObjectName("LinkLabel");
+    LinkLabel->setObjectName("linkLabel");
     LinkLabel->setText("<a href=\"https://example.org/tarnel\">https://example.org/tarnel</a>");
     LinkLabel->setTextFormat(Qt::RichText);
     LinkLabel->setOpenExternalLinks(true);
     LinkLabel->setAlignment(Qt::AlignCenter);
 
     MakerLabel = new QLabel(this);
-    MakerLabel->setObjectName("MakerLabel");
+    MakerLabel->setObjectName("makerLabel");
     MakerLabel->setText(
         QString::fromUtf8("Мастерская «Реле и сигнал»\n"
                           "г. Энск\n"
@@ -61,26 +61,26 @@ TAboutDialog::TAboutDialog(QWidget* parent) : QDialog(parent) {
     MakerLabel->setAlignment(Qt::AlignCenter);
 
     VersionLabel = new QLabel(this);
-    VersionLabel->setObjectName("VersionLabel");
+    VersionLabel->setObjectName("versionLabel");
     VersionLabel->setText(QString::fromUtf8("Программа настройки Тарнел, версия %1")
                               .arg(QStringLiteral(TARNEL_VERSION)));
     VersionLabel->setAlignment(Qt::AlignCenter);
 
-    Button1 = new QPushButton("OK", this);
-    Button1->setObjectName("Button1");
-    Button1->setDefault(true);
-    connect(Button1, &QPushButton::clicked, this, &TAboutDialog::Button1Click);
+    OkButton = new QPushButton("OK", this);
+    OkButton->setObjectName("okButton");
+    OkButton->setDefault(true);
+    connect(OkButton, &QPushButton::clicked, this, &TAboutDialog::Dismiss);
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(Logo);
     layout->addWidget(VersionLabel);
     layout->addWidget(LinkLabel);
     layout->addWidget(MakerLabel);
-    layout->addWidget(Button1, 0, Qt::AlignHCenter);
+    layout->addWidget(OkButton, 0, Qt::AlignHCenter);
     // As designed, grown by the version line where the fonts at hand need it.
     setFixedSize(sizeHint().expandedTo(QSize(269, 225)));
 }
 
-void TAboutDialog::Button1Click() {
+void TAboutDialog::Dismiss() {
     accept();
 }

@@ -16,8 +16,9 @@ class TAboutDialog : public QDialog {
     // The program's name and version.
     QLabel* VersionLabel = nullptr;
     QLabel* MakerLabel = nullptr;
-    QPushButton* Button1 = nullptr;
+    QPushButton* OkButton = nullptr;
 
   public slots:
-    void Button1Click();
+    // "OK": the box closes, accepted.
+    void Dismiss();
 };

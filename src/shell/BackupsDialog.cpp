@@ -54,21 +54,21 @@ TBackupsDialog::TBackupsDialog(QWidget* parent)
       BackupTable(new QTreeWidget(this)),
       LoadButton(new QPushButton(QString::fromUtf8("Загрузить"), this)),
       CloseButton(new QPushButton(QString::fromUtf8("Закрыть"), this)) {
-    setObjectName("FormBackups");
+    setObjectName("backupsDialog");
     setWindowTitle(QString::fromUtf8("Резервные копии"));
     setSizeGripEnabled(true);
 
-    FolderLabel->setObjectName("lbFolder");
+    FolderLabel->setObjectName("folderLabel");
     FolderLabel->setAccessibleName(QString::fromUtf8("Папка резервных копий"));
     FolderLabel->setWordWrap(true);
     // The path may be wanted in a file manager or a terminal.
     FolderLabel->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     FolderLabel->setTextFormat(Qt::PlainText);
 
-    CountLabel->setObjectName("lbCount");
+    CountLabel->setObjectName("countLabel");
     CountLabel->setAccessibleName(QString::fromUtf8("Число копий"));
 
-    BackupTable->setObjectName("tvBackups");
+    BackupTable->setObjectName("backupTable");
     BackupTable->setAccessibleName(QString::fromUtf8("Резервные копии"));
     BackupTable->setAccessibleDescription(
         QString::fromUtf8("Настройки модуля, сохранённые перед записью, новые сверху"));
@@ -95,10 +95,10 @@ TBackupsDialog::TBackupsDialog(QWidget* parent)
     connect(BackupTable, &QTreeWidget::itemDoubleClicked, this,
             [this](const QTreeWidgetItem* item) { Load(item); });
 
-    LoadButton->setObjectName("btLoad");
+    LoadButton->setObjectName("loadButton");
     LoadButton->setAccessibleDescription(
         QString::fromUtf8("Загрузить выбранную копию на страницы"));
-    CloseButton->setObjectName("btClose");
+    CloseButton->setObjectName("closeButton");
     CloseButton->setAccessibleDescription(QString::fromUtf8("Закрыть, ничего не загружая"));
     for (QPushButton* button : {LoadButton, CloseButton}) {
         button->setAccessibleName(button->text());

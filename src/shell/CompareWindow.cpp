@@ -68,13 +68,13 @@ TCompareWindow::TCompareWindow(TCompareSource source, const QString& fileName, Q
       UncheckAllButton(new QPushButton(QString::fromUtf8("Снять все"), this)),
       CloseButton(new QPushButton(QString::fromUtf8("Закрыть"), this)),
       m_source(source) {
-    setObjectName("FormCompare");
+    setObjectName("compareWindow");
     setWindowTitle(source == TCompareSource::Module
                        ? QString::fromUtf8("Сравнение с модулем")
                        : QString::fromUtf8("Сравнение с файлом %1").arg(fileName));
     setSizeGripEnabled(true);
 
-    DifferenceTable->setObjectName("tvDifferences");
+    DifferenceTable->setObjectName("differenceTable");
     DifferenceTable->setAccessibleName(QString::fromUtf8("Различия"));
     DifferenceTable->setColumnCount(kColumnCount);
     DifferenceTable->setHeaderLabels(
@@ -106,14 +106,14 @@ TCompareWindow::TCompareWindow(TCompareSource source, const QString& fileName, Q
     connect(DifferenceTable, &QTreeWidget::itemDoubleClicked, this,
             [this](const QTreeWidgetItem* item) { RequestShowPlace(item); });
 
-    CountLabel->setObjectName("lbCount");
+    CountLabel->setObjectName("countLabel");
     for (QPushButton* button : {ActionButton, CheckAllButton, UncheckAllButton, CloseButton}) {
         button->setAccessibleName(button->text());
     }
-    ActionButton->setObjectName("btAction");
-    CheckAllButton->setObjectName("btCheckAll");
-    UncheckAllButton->setObjectName("btUncheckAll");
-    CloseButton->setObjectName("btClose");
+    ActionButton->setObjectName("actionButton");
+    CheckAllButton->setObjectName("checkAllButton");
+    UncheckAllButton->setObjectName("uncheckAllButton");
+    CloseButton->setObjectName("closeButton");
     // Enter closes the window rather than writing: the dialog would otherwise make the first
     // button, the action, its default.
     CloseButton->setDefault(true);

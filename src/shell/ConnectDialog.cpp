@@ -12,16 +12,16 @@
 #include "protocol/AnswerText.h"
 #include "shell/AppErrorReport.h"
 #include "shell/PortBox.h"
+#include "shell/ToolSettingsKeys.h"
 #include "widgets/Icons.h"
 #include "widgets/InputController.h"
 #include "widgets/StoredControls.h"
 
+using namespace ToolSettingsKeys;
+
 namespace {
 
 const char kMasterKeyMask[] = "!9999;1;_";
-// The port as the driver opens it. The list's index under "ComPorts" cannot say which port it
-// was once the ports change, so the name is kept beside it.
-const char kPortNameKey[] = "ComPortName";
 const char kMasterKeyDefault[] = "9618";
 constexpr int kMasterKeyDigits = 4;
 
@@ -34,7 +34,7 @@ TLabel* MakeLabel(const QString& caption, QWidget* parent, const QRect& geometry
 }  // namespace
 
 TConnectDialog::TConnectDialog(QWidget* owner) : QDialog(owner) {
-    setObjectName("FormConnect");
+    setObjectName("connectDialog");
     // The dialog's own heading says what it is; its title bar names the program, as message boxes'
     // do.
     setWindowTitle(ToolTitle());
@@ -47,88 +47,91 @@ TConnectDialog::TConnectDialog(QWidget* owner) : QDialog(owner) {
     font.setPointSize(8);
     setFont(font);
 
-    RzLabel1 = MakeLabel(QString::fromUtf8("Подключение к реле"), this, QRect(56, 8, 190, 20));
-    RzLabel1->setObjectName("RzLabel1");
-    QFont bold = RzLabel1->font();
+    TitleLabel = MakeLabel(QString::fromUtf8("Подключение к реле"), this, QRect(56, 8, 190, 20));
+    TitleLabel->setObjectName("titleLabel");
+    QFont bold = TitleLabel->font();
     bold.setBold(true);
-    RzLabel1->setFont(bold);
+    TitleLabel->setFont(bold);
 
-    Label1 = MakeLabel(QString::fromUtf8("Com-порт:"), this, QRect(10, 52, 80, 21));
-    Label1->setObjectName("Label1");
+    PortLabel = MakeLabel(QString::fromUtf8("Com-порт:"), this, QRect(10, 52, 80, 21));
+    PortLabel->setObjectName("portLabel");
 
-    Image1 = new QLabel(this);
-    Image1->setObjectName("Image1");
-    Image1->setGeometry(8, 4, 41, 38);
+    PlugPicture = new QLabel(this);
+    PlugPicture->setObjectName("plugPicture");
+    PlugPicture->setGeometry(8, 4, 41, 38);
     DrawPlug();
 
-    Label2 = MakeLabel(QString::fromUtf8("№ реле:"), this, QRect(10, 80, 80, 21));
-    Label2->setObjectName("Label2");
+    ObjectNumberLabel = MakeLabel(QString::fromUtf8("№ реле:"), this, QRect(10, 80, 80, 21));
+    ObjectNumberLabel->setObjectName("objectNumberLabel");
 
-    Label3 = MakeLabel(
+    AdviceLabel = MakeLabel(
         QString::fromUtf8("* Для корректного подключения к панели через кабель "
                           "программирования необходимо подключаться в промежуток времени от "
                           "5 до 30 сек. после подачи питания."),
         this, QRect(5, 110, 245, 80));
-    Label3->setObjectName("Label3");
-    Label3->setWordWrap(true);
-    Label3->setAlignment(Qt::AlignCenter);
-    QFont advice = Label3->font();
+    AdviceLabel->setObjectName("adviceLabel");
+    AdviceLabel->setWordWrap(true);
+    AdviceLabel->setAlignment(Qt::AlignCenter);
+    QFont advice = AdviceLabel->font();
     advice.setPointSize(10);
-    Label3->setFont(advice);
-    Label3->SetFontColor(Qt::red);
+    AdviceLabel->setFont(advice);
+    AdviceLabel->SetFontColor(Qt::red);
 
-    lbKey = MakeLabel(QString::fromUtf8("Мастер-ключ:"), this, QRect(10, 108, 80, 21));
-    lbKey->setObjectName("lbKey");
-    lbKey->hide();
+    MasterKeyLabel = MakeLabel(QString::fromUtf8("Мастер-ключ:"), this, QRect(10, 108, 80, 21));
+    MasterKeyLabel->setObjectName("masterKeyLabel");
+    MasterKeyLabel->hide();
 
-    ComPorts = new TComboBox(this);
-    ComPorts->setObjectName("ComPorts");
-    ComPorts->setEditable(true);
-    ComPorts->setGeometry(96, 52, 144, 21);
-    ComPorts->setAccessibleName(QString::fromUtf8("Com-порт"));
-    ComPorts->OnDropDown = [this] { RefreshPorts(); };
+    PortBox = new TComboBox(this);
+    PortBox->setObjectName("portBox");
+    PortBox->SetSettingsKey(kPortIndexKey);
+    PortBox->setEditable(true);
+    PortBox->setGeometry(96, 52, 144, 21);
+    PortBox->setAccessibleName(QString::fromUtf8("Com-порт"));
+    PortBox->OnDropDown = [this] { RefreshPorts(); };
     // A chosen port shows from its name on, however long its description, and its tooltip gives
     // the device's path.
-    connect(ComPorts, &QComboBox::currentIndexChanged, this, [this](int index) {
-        ComPorts->lineEdit()->setCursorPosition(0);
-        ComPorts->setToolTip(index >= 0 ? ComPorts->itemData(index, Qt::ToolTipRole).toString()
-                                        : QString());
+    connect(PortBox, &QComboBox::currentIndexChanged, this, [this](int index) {
+        PortBox->lineEdit()->setCursorPosition(0);
+        PortBox->setToolTip(index >= 0 ? PortBox->itemData(index, Qt::ToolTipRole).toString()
+                                       : QString());
     });
 
-    etObjN = new TEdit(this);
-    etObjN->setObjectName("etObjN");
-    etObjN->setGeometry(96, 80, 57, 21);
-    etObjN->setAccessibleName(QString::fromUtf8("№ реле"));
-    etObjN->SetMaxLength(2);
-    etObjN->SetDigitsOnly(true);
-    etObjN->setText("10");
-    etObjN->OnKeyPress = [](QChar& key) { TInputController::FilterDigitKey(key); };
+    ObjectNumberEdit = new TEdit(this);
+    ObjectNumberEdit->setObjectName("objectNumberEdit");
+    ObjectNumberEdit->SetSettingsKey(kModuleNumberKey);
+    ObjectNumberEdit->setGeometry(96, 80, 57, 21);
+    ObjectNumberEdit->setAccessibleName(QString::fromUtf8("№ реле"));
+    ObjectNumberEdit->SetMaxLength(2);
+    ObjectNumberEdit->SetDigitsOnly(true);
+    ObjectNumberEdit->setText("10");
+    ObjectNumberEdit->OnKeyPress = [](QChar& key) { TInputController::FilterDigitKey(key); };
 
     // Nothing the tool sends uses the master key, so its edit stays hidden; it remains because
     // current.ini has always kept its value, normalised, under [FormConnect] meMasterKey, and a
     // file written before must read and write back the same.
-    meMasterKey = new TMaskEdit(this);
-    meMasterKey->setObjectName("meMasterKey");
-    meMasterKey->setGeometry(96, 108, 57, 21);
-    meMasterKey->SetEditMask(kMasterKeyMask);
-    meMasterKey->setMaxLength(kMasterKeyDigits);
-    meMasterKey->SetHint(kMasterKeyDefault);
-    meMasterKey->SetText(kMasterKeyDefault);
-    meMasterKey->hide();
-    connect(meMasterKey, &QLineEdit::textChanged, this, &TConnectDialog::meMasterKeyChange);
+    MasterKeyEdit = new TMaskEdit(this);
+    MasterKeyEdit->setObjectName("masterKeyEdit");
+    MasterKeyEdit->SetSettingsKey(kMasterKeyKey);
+    MasterKeyEdit->setGeometry(96, 108, 57, 21);
+    MasterKeyEdit->SetEditMask(kMasterKeyMask);
+    MasterKeyEdit->setMaxLength(kMasterKeyDigits);
+    MasterKeyEdit->SetHint(kMasterKeyDefault);
+    MasterKeyEdit->SetText(kMasterKeyDefault);
+    MasterKeyEdit->hide();
+    connect(MasterKeyEdit, &QLineEdit::textChanged, this, &TConnectDialog::KeepMasterKeyFourDigits);
 
     // The keyboard order is the order of making: the port, the number, then the buttons. The
     // button box passes the focus on to its first button, so it too comes after the boxes.
-    RzDialogButtons1 = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    RzDialogButtons1->setObjectName("RzDialogButtons1");
-    RzDialogButtons1->setGeometry(5, 198, 245, 30);
-    RzDialogButtons1->button(QDialogButtonBox::Ok)->setText("OK");
-    RzDialogButtons1->button(QDialogButtonBox::Ok)->setDefault(true);
-    RzDialogButtons1->button(QDialogButtonBox::Cancel)->setText(QString::fromUtf8("Отмена"));
-    connect(RzDialogButtons1, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(RzDialogButtons1, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    DialogButtons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    DialogButtons->setObjectName("dialogButtons");
+    DialogButtons->setGeometry(5, 198, 245, 30);
+    DialogButtons->button(QDialogButtonBox::Ok)->setText("OK");
+    DialogButtons->button(QDialogButtonBox::Ok)->setDefault(true);
+    DialogButtons->button(QDialogButtonBox::Cancel)->setText(QString::fromUtf8("Отмена"));
+    connect(DialogButtons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(DialogButtons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 
-    ComPorts->setFocus();
+    PortBox->setFocus();
 
     if (owner != nullptr) {
         move(owner->geometry().center() - rect().center());
@@ -146,15 +149,15 @@ void TConnectDialog::showEvent(QShowEvent* event) {
 }
 
 void TConnectDialog::DrawPlug() {
-    Image1->setPixmap(ConnectPicture(Image1->devicePixelRatioF()));
+    PlugPicture->setPixmap(ConnectPicture(PlugPicture->devicePixelRatioF()));
 }
 
 void TConnectDialog::SetPorts(std::vector<TSerialPortInfo> ports) {
-    FillPortBox(*ComPorts, std::move(ports));
+    FillPortBox(*PortBox, std::move(ports));
 }
 
 std::string TConnectDialog::PortName() const {
-    return PortNameInBox(*ComPorts);
+    return PortNameInBox(*PortBox);
 }
 
 void TConnectDialog::RefreshPorts() {
@@ -168,80 +171,79 @@ void TConnectDialog::RefreshPorts() {
         return;
     }
     const std::string chosen = PortName();
-    const bool typed = ComPorts->ItemIndex() < 0;
-    const QString text = ComPorts->currentText();
+    const bool typed = PortBox->ItemIndex() < 0;
+    const QString text = PortBox->currentText();
     SetPorts(std::move(ports));
     if (typed) {
-        ComPorts->setEditText(text);
+        PortBox->setEditText(text);
     } else {
         ShowPort(chosen);
     }
 }
 
 void TConnectDialog::ShowPort(const std::string& name) {
-    ShowPortInBox(*ComPorts, name);
+    ShowPortInBox(*PortBox, name);
 }
 
 // The saved port is chosen again only when it is present. Otherwise the one USB adapter, if
 // there is exactly one, is the likely cable; with none or several the saved text stays, so the
 // tool never connects to a port the user did not see chosen.
 void TConnectDialog::ChooseSavedPort(const TIniFile& ini) {
-    const std::string section = objectName().toStdString();
+    const std::string section = kConnectSection;
     std::string saved = ini.ReadString(section, kPortNameKey, "");
-    if (saved.empty() && ini.ValueExists(section, "ComPorts")) {
+    if (saved.empty() && ini.ValueExists(section, kPortIndexKey)) {
         // A name by hand under the index's key is a name; a bare index of an older file is not
         // trusted, since the ports it counted may not be these.
-        const std::string stored = ini.ReadString(section, "ComPorts", "");
+        const std::string stored = ini.ReadString(section, kPortIndexKey, "");
         std::int32_t index = 0;
         if (!TryStrToInt(stored, index)) {
             saved = stored;
         }
     }
-    ComPorts->SetItemIndex(-1);
-    if (!saved.empty() && ComPorts->findData(QString::fromStdString(saved)) >= 0) {
+    PortBox->SetItemIndex(-1);
+    if (!saved.empty() && PortBox->findData(QString::fromStdString(saved)) >= 0) {
         ShowPort(saved);
         return;
     }
-    if (saved.empty() && !ini.ValueExists(section, "ComPorts")) {
+    if (saved.empty() && !ini.ValueExists(section, kPortIndexKey)) {
         return;
     }
     int usbIndex = -1;
     int usbCount = 0;
-    for (int i = 0; i < ComPorts->count(); ++i) {
-        if (ComPorts->itemData(i, kPortIsUsbRole).toBool()) {
+    for (int i = 0; i < PortBox->count(); ++i) {
+        if (PortBox->itemData(i, kPortIsUsbRole).toBool()) {
             usbIndex = i;
             ++usbCount;
         }
     }
     if (usbCount == 1) {
-        ComPorts->SetItemIndex(usbIndex);
+        PortBox->SetItemIndex(usbIndex);
     } else if (!saved.empty()) {
-        ComPorts->setEditText(QString::fromStdString(saved));
+        PortBox->setEditText(QString::fromStdString(saved));
     }
 }
 
 std::string TConnectDialog::ModuleNumberText() const {
-    return etObjN->text().toStdString();
+    return ObjectNumberEdit->text().toStdString();
 }
 
 void TConnectDialog::LoadFromIni(const TIniFile& ini) {
-    LoadFormFromIni(ini, *this);
+    LoadFormFromIni(ini, kConnectSection, *this);
     ChooseSavedPort(ini);
 }
 
 void TConnectDialog::SaveToIni(TIniFile& ini) {
-    SaveFormToIni(ini, *this);
-    ini.WriteString(objectName().toStdString(), kPortNameKey, PortName());
+    SaveFormToIni(ini, kConnectSection, *this);
+    ini.WriteString(kConnectSection, kPortNameKey, PortName());
 }
 
-// Keeps the master key at four digits whatever the settings file held.
-void TConnectDialog::meMasterKeyChange() {
-    QString digits = meMasterKey->Text();
+void TConnectDialog::KeepMasterKeyFourDigits() {
+    QString digits = MasterKeyEdit->Text();
     digits.replace(' ', '0');
     bool ok = false;
     int value = digits.toInt(&ok, 10);
     if (!ok) {
         value = 0;
     }
-    meMasterKey->SetText(QString::asprintf("%.4d", value));
+    MasterKeyEdit->SetText(QString::asprintf("%.4d", value));
 }

@@ -23,16 +23,18 @@ class TConnectDialog : public QDialog, public IIniStorable {
 
     explicit TConnectDialog(QWidget* owner = nullptr);
 
-    TLabel* RzLabel1;
-    TLabel* Label1;
-    QLabel* Image1;
-    TLabel* Label2;
-    TLabel* Label3;
-    TLabel* lbKey;
-    QDialogButtonBox* RzDialogButtons1;
-    TComboBox* ComPorts;
-    TEdit* etObjN;
-    TMaskEdit* meMasterKey;
+    // "Подключение к реле" beside the plug picture.
+    TLabel* TitleLabel;
+    TLabel* PortLabel;
+    QLabel* PlugPicture;
+    TLabel* ObjectNumberLabel;
+    // When to connect after the panel is powered.
+    TLabel* AdviceLabel;
+    TLabel* MasterKeyLabel;
+    QDialogButtonBox* DialogButtons;
+    TComboBox* PortBox;
+    TEdit* ObjectNumberEdit;
+    TMaskEdit* MasterKeyEdit;
 
     // Replaces the port list. Each item shows what a person knows the port by ("ttyUSB0 — FT232R
     // USB UART (A50285BI)"), USB adapters first in natural order, and stands for its device name.
@@ -50,7 +52,8 @@ class TConnectDialog : public QDialog, public IIniStorable {
     void SaveToIni(TIniFile& ini) override;
 
   public slots:
-    void meMasterKeyChange();
+    // Keeps the master key at four digits whatever the settings file held.
+    void KeepMasterKeyFourDigits();
 
   protected:
     void showEvent(QShowEvent* event) override;

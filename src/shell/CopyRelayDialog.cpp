@@ -7,7 +7,7 @@
 
 TCopyRelayDialog::TCopyRelayDialog(int source, QWidget* parent)
     : QDialog(parent), m_source(source) {
-    setObjectName("FormCopyRelay");
+    setObjectName("copyRelayDialog");
     setWindowTitle(QString::fromUtf8("Копировать реле"));
     auto* layout = new QVBoxLayout(this);
     SourceLabel = new QLabel(QString::fromUtf8("Длительность и реакции «%1» копировать в:")

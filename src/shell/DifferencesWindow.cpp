@@ -8,9 +8,9 @@ TDifferencesWindow::TDifferencesWindow(QWidget* parent)
       CountLabel(new QLabel(this)),
       DifferenceList(new QListWidget(this)),
       OkButton(new QPushButton(QStringLiteral("OK"), this)) {
-    setObjectName("FormDifferences");
+    setObjectName("differencesWindow");
     setWindowTitle(QString::fromUtf8("Сравнение с модулем"));
-    DifferenceList->setObjectName("lDifferences");
+    DifferenceList->setObjectName("differenceList");
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(CountLabel);
     layout->addWidget(DifferenceList);

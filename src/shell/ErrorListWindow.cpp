@@ -32,7 +32,7 @@ TErrorListWindow::TErrorListWindow(QWidget* owner)
       NotesLabel(new QLabel(this)),
       AdviceLabel(new QLabel(this)),
       CloseButton(new QPushButton(QString::fromUtf8("Закрыть"), this)) {
-    setObjectName("FormErrors");
+    setObjectName("errorListWindow");
     setWindowTitle("Ошибки");
 
     // The caption is as wide as the font draws it, and the count box moves aside when it must.
@@ -40,15 +40,15 @@ TErrorListWindow::TErrorListWindow(QWidget* owner)
     const int captionWidth =
         std::max(110, metrics.horizontalAdvance(ErrorCountCaption->text()) + 2);
     const int captionHeight = std::max(17, metrics.height());
-    ErrorCountCaption->setObjectName("lbCount");
+    ErrorCountCaption->setObjectName("errorCountCaption");
     ErrorCountCaption->setGeometry(kMargin, kTop + (25 - captionHeight) / 2, captionWidth,
                                    captionHeight);
-    ErrorCount->setObjectName("pErrCount");
+    ErrorCount->setObjectName("errorCount");
     ErrorCount->setGeometry(std::max(136, kMargin + captionWidth + kCountGap), kTop, 81, 25);
     ErrorCount->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     ErrorCount->setAlignment(Qt::AlignCenter);
 
-    ErrorTable->setObjectName("lErrors");
+    ErrorTable->setObjectName("errorTable");
     ErrorTable->horizontalHeader()->hide();
     ErrorTable->verticalHeader()->hide();
     ErrorTable->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
@@ -61,17 +61,17 @@ TErrorListWindow::TErrorListWindow(QWidget* owner)
     // A scroll bar coming or going changes the room the column has to fill.
     ErrorTable->viewport()->installEventFilter(this);
 
-    NotesLabel->setObjectName("lbNotes");
+    NotesLabel->setObjectName("notesLabel");
     NotesLabel->setWordWrap(true);
     NotesLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
     NotesLabel->hide();
 
-    AdviceLabel->setObjectName("lbAdvice");
+    AdviceLabel->setObjectName("adviceLabel");
     AdviceLabel->setWordWrap(true);
     AdviceLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
     AdviceLabel->hide();
 
-    CloseButton->setObjectName("btClose");
+    CloseButton->setObjectName("closeButton");
     CloseButton->setDefault(true);
     CloseButton->resize(std::max(75, CloseButton->sizeHint().width()),
                         std::max(23, CloseButton->sizeHint().height()));

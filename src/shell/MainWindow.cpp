@@ -82,7 +82,7 @@ TMainWindow::TMainWindow(QWidget* parent)
       RunFileDialog(ExecFileDialog),
       AskCloseWithoutSaving(
           [this](const QString& error) { return AskCloseWithoutSavingBox(error); }) {
-    setObjectName("FormMain");
+    setObjectName("mainWindow");
     UpdateTitle();
     setFont(QFont("Tahoma", 8));
     CreateCommands();
@@ -121,18 +121,18 @@ TMainWindow::TMainWindow(QWidget* parent)
 
 void TMainWindow::CreateLayout() {
     LogSplitter = new TCollapsibleSplitter(Qt::Vertical, 1);
-    LogSplitter->setObjectName("RzSplitter1");
+    LogSplitter->setObjectName("logSplitter");
     LogSplitter->setHandleWidth(5);
     setCentralWidget(LogSplitter);
 
     auto* upper = new QFrame;
-    upper->setObjectName("RzSplitter1Upper");
+    upper->setObjectName("pagesFrame");
     upper->setFrameShape(QFrame::StyledPanel);
     upper->setFrameShadow(QFrame::Sunken);
     auto* upperLayout = new QVBoxLayout(upper);
     upperLayout->setContentsMargins(3, 3, 3, 3);
     PageSplitter = new TCollapsibleSplitter(Qt::Horizontal, 0);
-    PageSplitter->setObjectName("rzCntSpl");
+    PageSplitter->setObjectName("pageSplitter");
     PageSplitter->setHandleWidth(6);
     upperLayout->addWidget(PageSplitter);
 
@@ -140,7 +140,7 @@ void TMainWindow::CreateLayout() {
     auto* treeLayout = new QVBoxLayout(treePane);
     treeLayout->setContentsMargins(0, 1, 1, 0);
     PageTree = new QTreeWidget;
-    PageTree->setObjectName("tv1");
+    PageTree->setObjectName("pageTree");
     PageTree->setAccessibleName(QString::fromUtf8("Страницы"));
     PageTree->setHeaderHidden(true);
     PageTree->setFrameShape(QFrame::NoFrame);
@@ -181,23 +181,23 @@ void TMainWindow::CreateLayout() {
     lowerLayout->setContentsMargins(0, 0, 0, 0);
     lowerLayout->setSpacing(0);
     ExchangeLog = new TLogView;
-    ExchangeLog->setObjectName("tvLog");
+    ExchangeLog->setObjectName("exchangeLog");
     ExchangeLog->setAccessibleName(QString::fromUtf8("Журнал обмена"));
     lowerLayout->addWidget(ExchangeLog, 1);
     connect(ExchangeLog, &TLogView::Addition, this, &TMainWindow::FollowNewLogLine);
 
     LogPanel = new QFrame;
-    LogPanel->setObjectName("Panel1");
+    LogPanel->setObjectName("logPanel");
     LogPanel->setAccessibleName(QString::fromUtf8("Управление журналом"));
     LogPanel->setFixedWidth(kLogPanelWidth);
     auto* panelLayout = new QVBoxLayout(LogPanel);
     panelLayout->setContentsMargins(4, 4, 4, 4);
     ClearLogButton = new QPushButton(CommandIcon(TCommandIcon::Clear), "Очистить");
-    ClearLogButton->setObjectName("BitBtn1");
+    ClearLogButton->setObjectName("clearLogButton");
     ClearLogButton->setFocusPolicy(Qt::TabFocus);
     connect(ClearLogButton, &QPushButton::clicked, this, &TMainWindow::ClearLog);
     ScrollLogBox = new QCheckBox("Прокрутка?");
-    ScrollLogBox->setObjectName("cbScrolling");
+    ScrollLogBox->setObjectName("scrollLogBox");
     ScrollLogBox->setChecked(true);
     panelLayout->addWidget(ClearLogButton);
     panelLayout->addWidget(ScrollLogBox);
@@ -231,7 +231,7 @@ void TMainWindow::OrderTabStops() {
 
 void TMainWindow::CreateStatusBar() {
     StatusBar = statusBar();
-    StatusBar->setObjectName("StatusBar1");
+    StatusBar->setObjectName("statusBar");
     StatusBar->setAccessibleName(QString::fromUtf8("Строка состояния"));
     StatusBar->setFixedHeight(kStatusBarHeight);
     for (std::size_t i = 0; i < m_statusPanels.size(); ++i) {
@@ -286,12 +286,12 @@ void TMainWindow::ShowUnwritten(int count) {
 
 void TMainWindow::CreateFileDialogs() {
     OpenDialog = new QFileDialog(this);
-    OpenDialog->setObjectName("OFD");
+    OpenDialog->setObjectName("openDialog");
     OpenDialog->setAcceptMode(QFileDialog::AcceptOpen);
     // The file need not exist: a missing settings file loads as defaults.
     OpenDialog->setFileMode(QFileDialog::AnyFile);
     SaveDialog = new QFileDialog(this);
-    SaveDialog->setObjectName("SFD");
+    SaveDialog->setObjectName("saveDialog");
     SaveDialog->setAcceptMode(QFileDialog::AcceptSave);
     SaveDialog->setFileMode(QFileDialog::AnyFile);
     ReportDialog = new QFileDialog(this);

@@ -141,7 +141,7 @@ void TMainWindow::CreateCommands() {
     HelpMenu = bar->addMenu("По&мощь");
 
     ToolBar = addToolBar(QString::fromUtf8("Панель инструментов"));
-    ToolBar->setObjectName("ToolBar1");
+    ToolBar->setObjectName("toolBar");
     ToolBar->setAccessibleName(ToolBar->windowTitle());
     ToolBar->setMovable(false);
     ToolBar->setFloatable(false);

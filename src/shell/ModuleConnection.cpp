@@ -98,7 +98,7 @@ bool TModuleConnection::Connect(const std::optional<std::pair<std::string, int>>
     m_settings.LoadConnectSettings(dialog);
     if (found) {
         dialog.SetPortName(found->first);
-        dialog.etObjN->setText(QString::number(found->second));
+        dialog.ObjectNumberEdit->setText(QString::number(found->second));
     }
     const bool accepted = m_questions.RunConnectDialog(dialog);
     m_settings.SaveConnectSettings(dialog);

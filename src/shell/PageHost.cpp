@@ -155,7 +155,7 @@ void TPageHost::ShowPlace(const TSettingsDifference& difference) {
                 relay->ShowPlace(*place);
             }
         } else if (page == m_commonPage) {
-            m_commonPage->etO->setFocus();
+            m_commonPage->ObjectNumberEdit->setFocus();
         }
         return;
     }

@@ -26,22 +26,22 @@ TProgressWindow::TProgressWindow(QWidget* mainForm)
       NoteLabel(new QLabel(this)),
       CancelButton(new QPushButton(QString::fromUtf8("Отмена"), this)),
       m_mainForm(mainForm) {
-    setObjectName("FormProgress");
+    setObjectName("progressWindow");
     setWindowTitle("Прогресс");
-    OperationLabel->setObjectName("lbOperation");
+    OperationLabel->setObjectName("operationLabel");
     OperationLabel->setMinimumHeight(OperationLabel->fontMetrics().height());
-    ProgressBar->setObjectName("pb");
+    ProgressBar->setObjectName("progressBar");
     ProgressBar->setRange(0, 100);
     ProgressBar->setValue(0);
     ProgressBar->setTextVisible(false);
     ProgressBar->setFixedHeight(17);
-    LineLabel->setObjectName("lbLine");
+    LineLabel->setObjectName("lineLabel");
     LineLabel->setWordWrap(true);
     LineLabel->hide();
-    NoteLabel->setObjectName("lbNote");
+    NoteLabel->setObjectName("noteLabel");
     NoteLabel->setWordWrap(true);
     NoteLabel->hide();
-    CancelButton->setObjectName("btCancel");
+    CancelButton->setObjectName("cancelButton");
     // The button keeps its designed width unless the font needs it wider, and stays centred.
     CancelButton->setFixedWidth(std::max(75, CancelButton->sizeHint().width()));
 

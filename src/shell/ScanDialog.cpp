@@ -63,15 +63,15 @@ TScanDialog::TScanDialog(QWidget* parent)
       FoundTable(new QTreeWidget(this)),
       ConnectButton(new QPushButton(QString::fromUtf8("Подключиться"), this)),
       CloseButton(new QPushButton(QString::fromUtf8("Закрыть"), this)) {
-    setObjectName("FormScan");
+    setObjectName("scanDialog");
     setWindowTitle(QString::fromUtf8("Поиск модуля"));
     setSizeGripEnabled(true);
 
-    PortLabel->setObjectName("lbPort");
+    PortLabel->setObjectName("portLabel");
     PortLabel->setAccessibleName(QString::fromUtf8("Com-порт"));
     PortLabel->setBuddy(PortBox);
 
-    PortBox->setObjectName("cbPort");
+    PortBox->setObjectName("portBox");
     PortBox->setAccessibleName(QString::fromUtf8("Com-порт"));
     PortBox->setAccessibleDescription(QString::fromUtf8("Порт, на котором искать модули"));
     // A port missing from the list (a pseudo-terminal, a path) can be typed in.
@@ -86,16 +86,16 @@ TScanDialog::TScanDialog(QWidget* parent)
                                        : QString());
     });
 
-    StartButton->setObjectName("btStart");
+    StartButton->setObjectName("startButton");
     StartButton->setAccessibleDescription(
         QString::fromUtf8("Опросить на выбранном порту номера от %1 до %2")
             .arg(kScanFirstNumber)
             .arg(kScanLastNumber));
-    CancelButton->setObjectName("btCancel");
+    CancelButton->setObjectName("cancelButton");
     CancelButton->setAccessibleDescription(QString::fromUtf8("Остановить поиск"));
-    ConnectButton->setObjectName("btConnect");
+    ConnectButton->setObjectName("connectButton");
     ConnectButton->setAccessibleDescription(QString::fromUtf8("Подключиться к выбранному модулю"));
-    CloseButton->setObjectName("btClose");
+    CloseButton->setObjectName("closeButton");
     CloseButton->setAccessibleDescription(QString::fromUtf8("Закрыть, не подключаясь"));
     for (QPushButton* button : {StartButton, CancelButton, ConnectButton, CloseButton}) {
         button->setAccessibleName(button->text());
@@ -110,21 +110,21 @@ TScanDialog::TScanDialog(QWidget* parent)
     });
     connect(CloseButton, &QPushButton::clicked, this, &TScanDialog::reject);
 
-    ProgressBar->setObjectName("pbScan");
+    ProgressBar->setObjectName("progressBar");
     ProgressBar->setAccessibleName(QString::fromUtf8("Ход поиска"));
     ProgressBar->setRange(0, kScanNumberCount);
     ProgressBar->setValue(0);
     ProgressBar->setFormat(QString::fromUtf8("%v из %m"));
 
-    ProgressLabel->setObjectName("lbProgress");
+    ProgressLabel->setObjectName("progressLabel");
     ProgressLabel->setAccessibleName(QString::fromUtf8("Опрашиваемый номер"));
 
-    StatusLabel->setObjectName("lbStatus");
+    StatusLabel->setObjectName("statusLabel");
     StatusLabel->setAccessibleName(QString::fromUtf8("Результат поиска"));
     StatusLabel->setWordWrap(true);
     StatusLabel->setTextFormat(Qt::PlainText);
 
-    FoundTable->setObjectName("tvFound");
+    FoundTable->setObjectName("foundTable");
     FoundTable->setAccessibleName(QString::fromUtf8("Найденные модули"));
     FoundTable->setAccessibleDescription(
         QString::fromUtf8("Номера, которые ответили; Enter или двойной щелчок подключает"));

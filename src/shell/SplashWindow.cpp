@@ -9,7 +9,7 @@
 
 TSplashWindow::TSplashWindow(QWidget* parent)
     : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint) {
-    setObjectName("FormLoad");
+    setObjectName("splashWindow");
     setWindowTitle(QString::fromUtf8("Загрузка"));
     setFixedSize(311, 55);
     setAutoFillBackground(true);
@@ -17,22 +17,23 @@ TSplashWindow::TSplashWindow(QWidget* parent)
     pal.setColor(QPalette::Window, Qt::white);
     setPalette(pal);
 
-    Label1 = new QLabel(QString::fromUtf8("Программа настройки Тарнел"), this);
-    Label1->setObjectName("Label1");
+    TitleLabel = new QLabel(QString::fromUtf8("Программа настройки Тарнел"), this);
+    TitleLabel->setObjectName("titleLabel");
     QFont font("Tahoma");
     font.setBold(true);
     font.setPixelSize(17);
-    Label1->setFont(font);
-    QPalette labelPal = Label1->palette();
+    TitleLabel->setFont(font);
+    QPalette labelPal = TitleLabel->palette();
     labelPal.setColor(QPalette::WindowText, palette().color(QPalette::Active, QPalette::Highlight));
-    Label1->setPalette(labelPal);
-    Label1->setAlignment(Qt::AlignCenter);
+    TitleLabel->setPalette(labelPal);
+    TitleLabel->setAlignment(Qt::AlignCenter);
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(Label1);
+    layout->addWidget(TitleLabel);
     // Where Tahoma is missing the substitute draws the title wider, and the window grows with it.
     const QMargins margins = layout->contentsMargins();
-    setFixedSize(std::max(width(), Label1->sizeHint().width() + margins.left() + margins.right()),
-                 height());
+    setFixedSize(
+        std::max(width(), TitleLabel->sizeHint().width() + margins.left() + margins.right()),
+        height());
 
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         move(screen->availableGeometry().center() - rect().center());

@@ -18,7 +18,8 @@ class TSplashWindow : public QWidget {
     void FadeIn();
     int Opacity() const { return m_opacity; }
 
-    QLabel* Label1 = nullptr;
+    // The program's name, in the highlight colour.
+    QLabel* TitleLabel = nullptr;
 
   private:
     void SetOpacity(int opacity);

@@ -213,39 +213,6 @@ void TMaskEdit::keyPressEvent(QKeyEvent* event) {
     FilteredKeyPress(OnKeyPress, event, [this](QKeyEvent* e) { QLineEdit::keyPressEvent(e); });
 }
 
-TSpinEdit::TSpinEdit(QWidget* parent) : QSpinBox(parent) {
-    setRange(std::numeric_limits<int>::min(), std::numeric_limits<int>::max());
-}
-
-QString TSpinEdit::Text() const {
-    return QString::number(value());
-}
-
-void TSpinEdit::SetText(const QString& text) {
-    bool ok = false;
-    const int number = text.trimmed().toInt(&ok);
-    if (ok) {
-        setValue(number);
-    }
-}
-
-void TSpinEdit::keyPressEvent(QKeyEvent* event) {
-    FilteredKeyPress(OnKeyPress, event, [this](QKeyEvent* e) { QSpinBox::keyPressEvent(e); });
-}
-
-TCheckBox::TCheckBox(QWidget* parent) : QCheckBox(parent) {}
-
-TRadioButton::TRadioButton(QWidget* parent) : QRadioButton(parent) {}
-
-void TRadioButton::SetChecked(bool checked) {
-    const bool exclusive = autoExclusive();
-    if (!checked) {
-        setAutoExclusive(false);
-    }
-    setChecked(checked);
-    setAutoExclusive(exclusive);
-}
-
 TComboBox::TComboBox(QWidget* parent) : QComboBox(parent) {
     setInsertPolicy(NoInsert);
 }

@@ -1,24 +1,26 @@
 // The control kinds that the page framework stores, clears and resets, each a class of its own.
 #pragma once
 
-#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QRadioButton>
-#include <QSpinBox>
 #include <cstdint>
 #include <functional>
+#include <string>
 
 // A key-press handler may change the typed character; character 0 means the control ignores it.
 using TKeyPressHandler = std::function<void(QChar& key)>;
 
 // What every control kind carries besides its widget: its hint, which holds its default value,
-// and its place in the order of creation, which is the order the page walks follow.
+// its key in a settings file, and its place in the order of creation, which is the order the page
+// walks follow. The key is its own, not the widget's object name, so that renaming a widget never
+// moves its value in a file; a control without a key is not stored.
 class TControlInfo {
   public:
     const QString& Hint() const { return m_hint; }
     void SetHint(const QString& hint) { m_hint = hint; }
+    const std::string& SettingsKey() const { return m_settingsKey; }
+    void SetSettingsKey(const std::string& key) { m_settingsKey = key; }
     std::uint64_t CreationOrder() const { return m_creationOrder; }
 
   protected:
@@ -27,6 +29,7 @@ class TControlInfo {
 
   private:
     QString m_hint;
+    std::string m_settingsKey;
     std::uint64_t m_creationOrder;
 };
 
@@ -84,38 +87,6 @@ class TMaskEdit : public QLineEdit, public TControlInfo {
   private:
     QString m_editMask;
     bool m_leadingBlanks = false;
-};
-
-// Numeric spin edit; its text is the decimal value.
-class TSpinEdit : public QSpinBox, public TControlInfo {
-    Q_OBJECT
-    Q_PROPERTY(QString hint READ Hint WRITE SetHint)
-  public:
-    explicit TSpinEdit(QWidget* parent = nullptr);
-    TKeyPressHandler OnKeyPress;
-
-    QString Text() const;
-    // A text that is no integer leaves the value as it is.
-    void SetText(const QString& text);
-
-  protected:
-    void keyPressEvent(QKeyEvent* event) override;
-};
-
-class TCheckBox : public QCheckBox, public TControlInfo {
-    Q_OBJECT
-    Q_PROPERTY(QString hint READ Hint WRITE SetHint)
-  public:
-    explicit TCheckBox(QWidget* parent = nullptr);
-};
-
-class TRadioButton : public QRadioButton, public TControlInfo {
-    Q_OBJECT
-    Q_PROPERTY(QString hint READ Hint WRITE SetHint)
-  public:
-    explicit TRadioButton(QWidget* parent = nullptr);
-    // Unlike setChecked, this also unchecks the checked button of a group.
-    void SetChecked(bool checked);
 };
 
 // Combo box that never adds typed text to its items.

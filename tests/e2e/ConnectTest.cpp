@@ -165,8 +165,8 @@ TEST_F(ToolTest, CancellingTheDialogStillStoresItsValues) {
     StartModule();
     StartTool();
     m_answers.RunConnectDialog = [](TConnectDialog& dialog) {
-        dialog.ComPorts->setCurrentIndex(1);
-        dialog.etObjN->setText("42");
+        dialog.PortBox->setCurrentIndex(1);
+        dialog.ObjectNumberEdit->setText("42");
         return false;
     };
     Run(&TMainWindow::ConnectToModule);

@@ -164,12 +164,12 @@ TEST_F(ToolTest, ReadAndWriteOfTheShownPageTouchOnlyThatPage) {
     Run(&TMainWindow::ReadPage);
     TRelayPage& page = *m_controller->RelayPage(3);
     TRelaySettings read = page.Settings();
-    read.Duration = page.etDuration->text().toInt();
+    read.Duration = page.DurationEdit->text().toInt();
     EXPECT_EQ(read, stored.Relays[2]);
     EXPECT_EQ(m_controller->RelayPage(2)->Settings(), TRelaySettings{.Number = 2});
 
     page.Settings().Zone(zeFault, 16) = rrOn1Hz;
-    page.etDuration->setText("200");
+    page.DurationEdit->setText("200");
     Run(&TMainWindow::WritePage);
     TModuleState expected = stored;
     expected.Relays[2].Zone(zeFault, 16) = rrOn1Hz;
@@ -188,7 +188,7 @@ TEST_F(ToolTest, WritingANewObjectNumberMovesTheConnectionToIt) {
     StartModule();
     StartTool();
     ConnectToModule();
-    m_controller->CommonPage()->etO->setText("12");
+    m_controller->CommonPage()->ObjectNumberEdit->setText("12");
     Run(&TMainWindow::WritePage);
     m_controller->SelectPage(1);
     Run(&TMainWindow::ReadPage);
@@ -243,7 +243,7 @@ TEST_F(ToolTest, TheRenumberAnswersAndARefusedNumberWriteWhatTheySay) {
         m_errorWindows.clear();
         m_windowNotes.clear();
         m_renumberAnswer = c.Answer;
-        m_controller->CommonPage()->etO->setText(QString::fromUtf8(c.Number));
+        m_controller->CommonPage()->ObjectNumberEdit->setText(QString::fromUtf8(c.Number));
         Run(&TMainWindow::WriteAllPages);
 
         const std::vector<std::string> commands = ReceivedCommands();
@@ -303,14 +303,14 @@ TEST_F(ToolTest, DefaultsResetTheDurationAndObjectNumberButKeepTheReactions) {
     expected.Duration = 0;
 
     Run(&TMainWindow::SetPageDefaults);
-    EXPECT_EQ(m_controller->RelayPage(2)->etDuration->text(), "0");
+    EXPECT_EQ(m_controller->RelayPage(2)->DurationEdit->text(), "0");
     EXPECT_EQ(m_controller->RelayPage(2)->Settings(), expected);
-    EXPECT_EQ(m_controller->CommonPage()->etO->text(), "33");
+    EXPECT_EQ(m_controller->CommonPage()->ObjectNumberEdit->text(), "33");
 
     Run(&TMainWindow::SetAllDefaults);
-    EXPECT_EQ(m_controller->CommonPage()->etO->text(), "01");
+    EXPECT_EQ(m_controller->CommonPage()->ObjectNumberEdit->text(), "01");
     for (int n = 1; n <= kRelayCount; ++n) {
-        EXPECT_EQ(m_controller->RelayPage(n)->etDuration->text(), "0");
+        EXPECT_EQ(m_controller->RelayPage(n)->DurationEdit->text(), "0");
     }
 }
 

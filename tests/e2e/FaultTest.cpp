@@ -45,7 +45,7 @@ TEST_F(ToolTest, AModuleThatIgnoresTheDurationReadListsThatRelayInTheErrorWindow
     StartTool();
     ConnectToModule();
     m_controller->SelectPage(3);
-    m_controller->RelayPage(3)->etDuration->setText("77");
+    m_controller->RelayPage(3)->DurationEdit->setText("77");
 
     Run(&TMainWindow::ReadPage);
 
@@ -55,7 +55,7 @@ TEST_F(ToolTest, AModuleThatIgnoresTheDurationReadListsThatRelayInTheErrorWindow
     TRelaySettings expected = stored.Relays[2];
     expected.Duration = 77;
     EXPECT_EQ(m_controller->RelayPage(3)->Settings(), expected);
-    EXPECT_EQ(m_controller->RelayPage(3)->etDuration->text(), "77");
+    EXPECT_EQ(m_controller->RelayPage(3)->DurationEdit->text(), "77");
     ExpectUnlocked(*m_main);
 }
 

@@ -53,7 +53,7 @@ TEST_F(ToolTest, AModuleFoundByTheScanIsConnectedToWithItsNumber) {
     QString numberInDialog;
     m_answers.RunConnectDialog = [&](TConnectDialog& dialog) {
         portInDialog = dialog.PortName();
-        numberInDialog = dialog.etObjN->text();
+        numberInDialog = dialog.ObjectNumberEdit->text();
         return true;
     };
     const std::size_t before = ReceivedCommands().size();

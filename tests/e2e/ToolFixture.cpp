@@ -97,8 +97,8 @@ void ToolTest::StartTool() {
 void ToolTest::Connect(const std::string& port, const std::string& moduleNumber, bool accept) {
     m_answers.RunConnectDialog = [this, port, moduleNumber, accept](TConnectDialog& dialog) {
         ++m_connectDialogs;
-        dialog.ComPorts->setEditText(QString::fromStdString(port));
-        dialog.etObjN->setText(QString::fromStdString(moduleNumber));
+        dialog.PortBox->setEditText(QString::fromStdString(port));
+        dialog.ObjectNumberEdit->setText(QString::fromStdString(moduleNumber));
         return accept;
     };
     Run(&TMainWindow::ConnectToModule);
@@ -178,22 +178,22 @@ TModuleState PatternedState(std::int32_t objectNumber, int seed) {
 // The pages' values as the module would hold them.
 TModuleState PagesState(const TFormsController& controller) {
     TModuleState state;
-    state.ObjectNumber = controller.CommonPage()->etO->text().toInt();
+    state.ObjectNumber = controller.CommonPage()->ObjectNumberEdit->text().toInt();
     for (int n = 1; n <= kRelayCount; ++n) {
         TRelayPage& page = *controller.RelayPage(n);
         TRelaySettings settings = page.Settings();
-        settings.Duration = page.etDuration->text().toInt();
+        settings.Duration = page.DurationEdit->text().toInt();
         state.Relays.at(static_cast<std::size_t>(n - 1)) = settings;
     }
     return state;
 }
 
 void SetPages(TFormsController& controller, const TModuleState& state) {
-    controller.CommonPage()->etO->setText(QString::number(state.ObjectNumber));
+    controller.CommonPage()->ObjectNumberEdit->setText(QString::number(state.ObjectNumber));
     for (int n = 1; n <= kRelayCount; ++n) {
         TRelayPage& page = *controller.RelayPage(n);
         const TRelaySettings& settings = state.Relays.at(static_cast<std::size_t>(n - 1));
         page.Settings() = settings;
-        page.etDuration->setText(QString::number(settings.Duration));
+        page.DurationEdit->setText(QString::number(settings.Duration));
     }
 }

@@ -324,8 +324,8 @@ TEST_F(GridViewTest, KeysStepTheFocusCellAsTheMouseDoes) {
 
 TEST_F(GridViewTest, TabVisitsTheDurationAndTheGridsInReadingOrder) {
     ActivatePage();
-    m_page.etDuration->setFocus(Qt::TabFocusReason);
-    ASSERT_TRUE(m_page.etDuration->hasFocus());
+    m_page.DurationEdit->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(m_page.DurationEdit->hasFocus());
     std::vector<QWidget*> visited;
     const std::vector<TDrawGrid*> grids = Grids();
     for (std::size_t i = 0; i < grids.size(); ++i) {
@@ -348,7 +348,7 @@ TEST_F(GridViewTest, TheFocusCellIsFramedWhileTheGridHasFocus) {
         const QImage image = grid->grab().toImage();
         return QColor(image.pixel((cell.topLeft() + QPoint(1, 1)) * image.devicePixelRatio()));
     };
-    m_page.etDuration->setFocus();
+    m_page.DurationEdit->setFocus();
     EXPECT_NE(corner(), frame);
     grid->setFocus();
     EXPECT_EQ(corner(), frame);
@@ -425,14 +425,15 @@ TEST_F(GridViewTest, AScreenReaderReadsEveryCellByNameAndValue) {
     } const named[] = {{m_page.ZoneGrid, "Зоны"},
                        {m_page.PartitionGrid, "Разделы"},
                        {m_page.ConditionGrid(rcFire), "Пожарная тревога"},
-                       {m_page.etDuration, "Реле 3, Длительность"}};
+                       {m_page.DurationEdit, "Реле 3, Длительность"}};
     for (const auto& n : named) {
         EXPECT_EQ(QAccessible::queryAccessibleInterface(n.Widget)->text(QAccessible::Name),
                   U(n.Name));
     }
     TCommonPage common;
-    EXPECT_EQ(QAccessible::queryAccessibleInterface(common.etO)->text(QAccessible::Name),
-              U("Номер объекта"));
+    EXPECT_EQ(
+        QAccessible::queryAccessibleInterface(common.ObjectNumberEdit)->text(QAccessible::Name),
+        U("Номер объекта"));
 }
 
 // Every caption, title and grid is whole at the page's content size, and that size holds them.

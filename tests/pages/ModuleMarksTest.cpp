@@ -216,13 +216,13 @@ TEST_F(ModuleMarksTest, TheNumberEditsAreMarkedWhileTheyDiffer) {
     for (const TCase& c : objectCases) {
         SCOPED_TRACE(c.What);
         common.ShowModuleObjectNumber(c.Module);
-        common.etO->selectAll();
-        common.etO->del();
-        QTest::keyClicks(common.etO, QString::fromLatin1(c.Typed));
+        common.ObjectNumberEdit->selectAll();
+        common.ObjectNumberEdit->del();
+        QTest::keyClicks(common.ObjectNumberEdit, QString::fromLatin1(c.Typed));
         EXPECT_EQ(common.UnwrittenCount(), *c.Note != 0 ? 1 : 0);
         EXPECT_EQ(common.ObjectNumberMarker->IsMarked(), *c.Note != 0);
-        EXPECT_EQ(common.etO->toolTip(), U(c.Note));
-        EXPECT_EQ(Description(common.etO), U(c.Note));
+        EXPECT_EQ(common.ObjectNumberEdit->toolTip(), U(c.Note));
+        EXPECT_EQ(Description(common.ObjectNumberEdit), U(c.Note));
     }
 
     struct TDurationCase {
@@ -243,24 +243,24 @@ TEST_F(ModuleMarksTest, TheNumberEditsAreMarkedWhileTheyDiffer) {
         TPlaces known;
         known.set(0, c.Known);
         m_page.ShowModuleValues(module, known);
-        m_page.etDuration->selectAll();
-        QTest::keyClicks(m_page.etDuration, QString::fromLatin1(c.Typed));
+        m_page.DurationEdit->selectAll();
+        QTest::keyClicks(m_page.DurationEdit, QString::fromLatin1(c.Typed));
         EXPECT_EQ(m_page.IsMarked(0), *c.Note != 0);
         EXPECT_EQ(m_page.DurationMarker->IsMarked(), *c.Note != 0);
-        EXPECT_EQ(m_page.etDuration->toolTip(), U(c.Note));
-        EXPECT_EQ(Description(m_page.etDuration), U(c.Note));
+        EXPECT_EQ(m_page.DurationEdit->toolTip(), U(c.Note));
+        EXPECT_EQ(Description(m_page.DurationEdit), U(c.Note));
     }
 }
 
 // An edit that had a tooltip of its own shows it again once its marker goes.
 TEST_F(ModuleMarksTest, AnEditsOwnTooltipComesBack) {
-    m_page.etDuration->setToolTip(U("от 0 до 255"));
+    m_page.DurationEdit->setToolTip(U("от 0 до 255"));
     TRelaySettings module = m_page.Settings();
     module.Duration = 10;
     m_page.ShowModuleValues(module, TPlaces().set(0));
-    EXPECT_EQ(m_page.etDuration->toolTip(), U("в модуле: 10"));
+    EXPECT_EQ(m_page.DurationEdit->toolTip(), U("в модуле: 10"));
     m_page.ForgetModuleValues();
-    EXPECT_EQ(m_page.etDuration->toolTip(), U("от 0 до 255"));
+    EXPECT_EQ(m_page.DurationEdit->toolTip(), U("от 0 до 255"));
     EXPECT_FALSE(m_page.DurationMarker->isVisible());
 }
 

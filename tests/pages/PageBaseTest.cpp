@@ -17,7 +17,9 @@
 
 namespace {
 
-// A page with one control of every kind, some of them nested in group boxes.
+// A page with one control of every kind, some of them nested in group boxes. Each stored control's
+// key is its object name with the "Control" dropped, so that a test sees which of the two a file
+// holds; the label has no key.
 class TSampleForm : public TPageBase {
   public:
     explicit TSampleForm(const QString& designName = QStringLiteral("FormSample"))
@@ -26,13 +28,6 @@ class TSampleForm : public TPageBase {
         auto* inner = new QGroupBox(outer);
         edit = Make<TEdit>(inner, "edit", "hint-text");
         edit->setText(QStringLiteral("typed"));
-        spin = Make<TSpinEdit>(this, "spin", "42");
-        spin->setValue(7);
-        check = Make<TCheckBox>(outer, "check", "1");
-        check->setChecked(true);
-        radio = Make<TRadioButton>(inner, "radio", "TRUE");
-        otherRadio = Make<TRadioButton>(inner, "otherRadio", "false");
-        otherRadio->setChecked(true);
         combo = Make<TComboBox>(this, "combo", "beta");
         combo->addItems({QStringLiteral("Alpha"), QStringLiteral("Beta"), QStringLiteral("Gamma")});
         combo->setCurrentIndex(2);
@@ -40,21 +35,19 @@ class TSampleForm : public TPageBase {
         masked->SetEditMask(QStringLiteral("!9999;1;_"));
         masked->SetText(QStringLiteral("1234"));
         label = Make<TLabel>(this, "label", "");
+        label->SetSettingsKey({});
     }
 
     template <typename T>
-    T* Make(QWidget* parent, const char* name, const char* hint) {
+    T* Make(QWidget* parent, const char* key, const char* hint) {
         auto* control = new T(parent);
-        control->setObjectName(QString::fromLatin1(name));
+        control->setObjectName(QString::fromLatin1(key) + "Control");
+        control->SetSettingsKey(key);
         control->SetHint(QString::fromLatin1(hint));
         return control;
     }
 
     TEdit* edit;
-    TSpinEdit* spin;
-    TCheckBox* check;
-    TRadioButton* radio;
-    TRadioButton* otherRadio;
     TComboBox* combo;
     TMaskEdit* masked;
     TLabel* label;
@@ -65,6 +58,9 @@ TEST(FormNames, AFormIsNamedByItsDerivedPageAloneWhateverElseLives) {
     auto second = std::make_unique<TSampleForm>(QStringLiteral("FormRelay"));
     EXPECT_EQ(first->Name(), QStringLiteral("FormRelay"));
     EXPECT_EQ(second->Name(), QStringLiteral("FormRelay"));
+    // The section is the page's own, whatever its widget is called.
+    first->setObjectName(QStringLiteral("renamedPage"));
+    EXPECT_EQ(first->Name(), QStringLiteral("FormRelay"));
     EXPECT_EQ(TPageBase().Name(), QStringLiteral("formIncl"));
 }
 
@@ -74,8 +70,8 @@ TEST(ControlWalk, ListsOwnedControlsInCreationOrderAtAnyDepth) {
     for (QWidget* c : OwnedControls(form)) {
         names.push_back(c->objectName());
     }
-    EXPECT_EQ(names, (std::vector<QString>{"edit", "spin", "check", "radio", "otherRadio", "combo",
-                                           "masked", "label"}));
+    EXPECT_EQ(names, (std::vector<QString>{"editControl", "comboControl", "maskedControl",
+                                           "labelControl"}));
 
     // Created later inside an earlier group: still walked after the earlier controls.
     TPageBase late;
@@ -86,10 +82,9 @@ TEST(ControlWalk, ListsOwnedControlsInCreationOrderAtAnyDepth) {
     EXPECT_EQ(OwnedControls(late), (std::vector<QWidget*>{inB, inA}));
 }
 
-TEST(ControlWalk, MaskedAndSpinEditsAreNoSingleLineEdits) {
+TEST(ControlWalk, AMaskedEditIsNoSingleLineEdit) {
     TSampleForm form;
     EXPECT_EQ(dynamic_cast<TEdit*>(static_cast<QWidget*>(form.masked)), nullptr);
-    EXPECT_EQ(dynamic_cast<TEdit*>(static_cast<QWidget*>(form.spin)), nullptr);
 }
 
 class PageBaseFileTest : public ::testing::Test {
@@ -98,25 +93,21 @@ class PageBaseFileTest : public ::testing::Test {
     TSampleForm m_form;
 };
 
-TEST_F(PageBaseFileTest, MissingFileOrSectionUnchecksBoxesAndSetsMaskedEditsToTheirHint) {
-    m_folder.Write("other.ini", "[SomethingElse]\nedit=x\ncheck=1\n");
+TEST_F(PageBaseFileTest, MissingFileOrSectionKeepsEditsAndSetsMaskedEditsToTheirHint) {
+    m_folder.Write("other.ini", "[SomethingElse]\nedit=x\ncombo=0\n");
     for (const char* name : {"missing.ini", "other.ini"}) {
         TSampleForm form;
         form.LoadFromIni(TIniFile(m_folder.Path(name)));
         EXPECT_EQ(form.edit->text(), QStringLiteral("typed")) << name;
-        EXPECT_EQ(form.spin->value(), 7) << name;
-        EXPECT_FALSE(form.check->isChecked()) << name;
-        EXPECT_TRUE(form.otherRadio->isChecked()) << name;
         EXPECT_EQ(form.combo->ItemIndex(), 2) << name;
         EXPECT_EQ(form.masked->Text(), QStringLiteral("9618")) << name;
     }
 }
 
-TEST_F(PageBaseFileTest, AnEmptyValueEmptiesAnEditButNotASpinEdit) {
-    const auto path = m_folder.Write("f.ini", "[FormSample]\nEDIT=\nspin=\n");
+TEST_F(PageBaseFileTest, AnEmptyValueEmptiesAnEdit) {
+    const auto path = m_folder.Write("f.ini", "[FormSample]\nEDIT=\n");
     m_form.LoadFromIni(TIniFile(path));
     EXPECT_EQ(m_form.edit->text(), QString());
-    EXPECT_EQ(m_form.spin->value(), 7);
 }
 
 TEST_F(PageBaseFileTest, ComboIndexRules) {
@@ -130,18 +121,6 @@ TEST_F(PageBaseFileTest, ComboIndexRules) {
         m_form.LoadFromIni(TIniFile(path));
         EXPECT_EQ(m_form.combo->ItemIndex(), c.Expected) << "stored '" << c.Stored << "'";
     }
-}
-
-TEST_F(PageBaseFileTest, BooleansAndRadioButtons) {
-    const auto path = m_folder.Write("f.ini", "[FormSample]\nradio=1\nOTHERRADIO=0\ncheck=0x0\n");
-    m_form.LoadFromIni(TIniFile(path));
-    EXPECT_TRUE(m_form.radio->isChecked());
-    EXPECT_FALSE(m_form.otherRadio->isChecked());
-    EXPECT_FALSE(m_form.check->isChecked());
-    // A radio button's missing key leaves it; a bad value keeps the current state too.
-    const auto path2 = m_folder.Write("g.ini", "[FormSample]\nradio=yes\n");
-    m_form.LoadFromIni(TIniFile(path2));
-    EXPECT_TRUE(m_form.radio->isChecked());
 }
 
 TEST_F(PageBaseFileTest, LoadRunsTheChangeEventOfEdits) {
@@ -161,16 +140,12 @@ TEST_F(PageBaseFileTest, SavesEveryKindInWalkOrderAndLoadsItBack) {
         m_form.SaveToIni(ini);
         ini.UpdateFile();
     }
-    EXPECT_EQ(FileContents(path),
-              "[FormSample]\r\nedit=typed\r\nspin=7\r\ncheck=1\r\nradio=0\r\notherRadio=1\r\n"
-              "combo=-1\r\nmasked=  12\r\n");
+    // Under the controls' keys, not their object names; the label, without a key, is not stored.
+    EXPECT_EQ(FileContents(path), "[FormSample]\r\nedit=typed\r\ncombo=-1\r\nmasked=  12\r\n");
     TSampleForm other(QStringLiteral("FormSample"));
-    other.setObjectName(m_form.Name());
     other.edit->clear();
-    other.check->setChecked(false);
     other.LoadFromIni(TIniFile(path));
     EXPECT_EQ(other.edit->text(), QStringLiteral("typed"));
-    EXPECT_TRUE(other.check->isChecked());
     EXPECT_EQ(other.combo->ItemIndex(), -1);
     EXPECT_EQ(other.masked->Text(), QStringLiteral("  12"));
 }
@@ -181,34 +156,15 @@ TEST_F(PageBaseFileTest, AFailedSaveReachesTheCaller) {
     EXPECT_THROW(ini.UpdateFile(), EIniFileError);
 }
 
-TEST(PageBaseDefaults, EachControlTakesItsHintAndABadHintSpoilsOnlyItsControl) {
+TEST(PageBaseDefaults, EachControlTakesItsHint) {
     TSampleForm form;
-    form.check->SetHint(QString());  // no Boolean: the box keeps its state
-    form.check->setChecked(true);
     form.label->setText(QStringLiteral("label text"));
     form.SetDefaults();
     EXPECT_EQ(form.edit->text(), QStringLiteral("hint-text"));
-    EXPECT_EQ(form.spin->value(), 42);
-    EXPECT_TRUE(form.check->isChecked());
-    EXPECT_TRUE(form.radio->isChecked());
-    EXPECT_FALSE(form.otherRadio->isChecked());
     EXPECT_EQ(form.combo->ItemIndex(), 1);  // "beta" matches "Beta"
     EXPECT_EQ(form.masked->Text(), QStringLiteral("1234"));
     EXPECT_EQ(form.label->text(), QStringLiteral("label text"));
-
-    struct TCase {
-        const char* Hint;
-        bool Before;
-        bool After;
-    } const cases[] = {{"0", true, false},    {"5", false, true},     {"-1", false, true},
-                       {"TrUe", false, true}, {"FALSE", true, false}, {"yes", true, true},
-                       {"yes", false, false}, {"", true, true}};
-    for (const auto& c : cases) {
-        form.check->SetHint(QString::fromLatin1(c.Hint));
-        form.check->setChecked(c.Before);
-        form.SetDefaults();
-        EXPECT_EQ(form.check->isChecked(), c.After) << "hint '" << c.Hint << "'";
-    }
+    // A hint that no item has leaves the box without a choice.
     form.combo->SetHint(QStringLiteral("delta"));
     form.SetDefaults();
     EXPECT_EQ(form.combo->ItemIndex(), -1);
@@ -220,30 +176,20 @@ TEST(PageBaseMarks, ClearEmptiesAndUnmarksClearMarksOnlyUnmarks) {
         QFont bold = form.edit->font();
         bold.setBold(true);
         bold.setUnderline(true);
-        for (QWidget* w : std::initializer_list<QWidget*>{form.edit, form.spin, form.check,
-                                                          form.radio, form.label}) {
+        for (QWidget* w : std::initializer_list<QWidget*>{form.edit, form.label}) {
             w->setFont(bold);
         }
         form.label->SetFontColor(Qt::red);
-        form.check->setText(QStringLiteral("!"));
-        form.radio->setText(QStringLiteral("!"));
-        form.otherRadio->setText(QStringLiteral("keep"));
         if (full) {
             form.Clear();
         } else {
             form.ClearMarks();
         }
-        for (QWidget* w : std::initializer_list<QWidget*>{form.edit, form.spin, form.check,
-                                                          form.radio, form.label}) {
+        for (QWidget* w : std::initializer_list<QWidget*>{form.edit, form.label}) {
             EXPECT_TRUE(HasNormalFontStyle(*w)) << w->objectName().toStdString();
         }
         EXPECT_EQ(form.label->FontColor(), QApplication::palette().color(QPalette::WindowText));
-        EXPECT_EQ(form.check->text(), QString());
-        EXPECT_EQ(form.radio->text(), QString());
-        EXPECT_EQ(form.otherRadio->text(), QStringLiteral("keep"));
         EXPECT_EQ(form.edit->text(), full ? QString() : QStringLiteral("typed"));
-        EXPECT_EQ(form.check->isChecked(), !full);
-        EXPECT_EQ(form.spin->value(), 7);
         EXPECT_EQ(form.masked->Text(), QStringLiteral("1234"));
         EXPECT_EQ(form.combo->ItemIndex(), 2);
     }

@@ -17,10 +17,10 @@
 namespace {
 
 void FillSample(TPageSet& pages) {
-    pages.Common.etO->setText(QStringLiteral("7"));
+    pages.Common.ObjectNumberEdit->setText(QStringLiteral("7"));
     for (auto& relay : pages.Relays) {
         const int k = relay->Settings().Number;
-        relay->etDuration->setText(QString::number(k * 40));
+        relay->DurationEdit->setText(QString::number(k * 40));
         auto& s = relay->Settings();
         for (int e = 1; e <= 3; ++e) {
             for (int n = 1; n <= 16; ++n) {
@@ -72,10 +72,10 @@ TEST_F(PagePersistenceTest, SavedPagesLoadBackAndASecondSaveGivesTheSameBytes) {
     const auto first = FileContents(path);
     TPageSet loaded;
     loaded.Load(path);
-    EXPECT_EQ(loaded.Common.etO->text(), QStringLiteral("7"));
+    EXPECT_EQ(loaded.Common.ObjectNumberEdit->text(), QStringLiteral("7"));
     for (int n = 0; n < 5; ++n) {
         EXPECT_EQ(loaded.Relays[n]->Settings(), saved[n]) << "relay " << n + 1;
-        EXPECT_EQ(loaded.Relays[n]->etDuration->text(),
+        EXPECT_EQ(loaded.Relays[n]->DurationEdit->text(),
                   QString::number(std::min(255, (n + 1) * 40)));
     }
     loaded.Save(path);
@@ -105,9 +105,9 @@ TEST_F(PagePersistenceTest, AWindowsFileOfTheOriginalToolLoadsAndKeepsTheRest) {
     const auto path = m_folder.Write("old.txt", original);
     TPageSet pages;
     pages.Load(path);
-    EXPECT_EQ(pages.Common.etO->text(), QStringLiteral("12"));
+    EXPECT_EQ(pages.Common.ObjectNumberEdit->text(), QStringLiteral("12"));
     const auto& relay2 = pages.Relays[1]->Settings();
-    EXPECT_EQ(pages.Relays[1]->etDuration->text(), QStringLiteral("25"));
+    EXPECT_EQ(pages.Relays[1]->DurationEdit->text(), QStringLiteral("25"));
     EXPECT_EQ(relay2.Partition(peArm, 1), rrOn1Hz);
     EXPECT_EQ(relay2.Zone(zeFault, 16), rrOff);
     EXPECT_EQ(relay2.YesOf(rcFire), rrOnTimed);
@@ -133,8 +133,8 @@ TEST_F(PagePersistenceTest, ARelaySectionWithoutAKeyLeavesThatValue) {
     TRelaySettings expected = before;
     expected.Zone(zeAlarm, 1) = rrNone;
     EXPECT_EQ(pages.Relays[1]->Settings(), expected);
-    EXPECT_EQ(pages.Relays[1]->etDuration->text(), QStringLiteral("80"));
-    EXPECT_EQ(pages.Common.etO->text(), QStringLiteral("7"));
+    EXPECT_EQ(pages.Relays[1]->DurationEdit->text(), QStringLiteral("80"));
+    EXPECT_EQ(pages.Common.ObjectNumberEdit->text(), QStringLiteral("7"));
 }
 
 // A code the page cannot show becomes "no reaction", and the page says so for the log.
@@ -153,7 +153,7 @@ TEST_F(PagePersistenceTest, BadValuesAreIgnoredAndOddCodesReplaced) {
                                      "P17=99999999999\r\n");
     pages.Load(path);
     const auto& s = pages.Relays[0]->Settings();
-    EXPECT_EQ(pages.Relays[0]->etDuration->text(), QStringLiteral("0"));
+    EXPECT_EQ(pages.Relays[0]->DurationEdit->text(), QStringLiteral("0"));
     EXPECT_EQ(s.Partition(peArm, 1), rrOn);
     EXPECT_EQ(s.Partition(peArm, 2), rrNone);
     EXPECT_EQ(s.Partition(peArm, 3), rrNone);
@@ -187,7 +187,7 @@ TEST_F(PagePersistenceTest, BinaryFilesNeitherCrashNorLoseData) {
         const auto path = m_folder.Write("bad.txt", content);
         TPageSet pages;
         pages.Load(path);
-        EXPECT_EQ(pages.Common.etO->text(), QStringLiteral("01"));
+        EXPECT_EQ(pages.Common.ObjectNumberEdit->text(), QStringLiteral("01"));
         pages.Save(path);
         const auto after = FileContents(path);
         ASSERT_GE(after.size(), content.size());
@@ -209,7 +209,7 @@ TEST_F(PagePersistenceTest, HugeFilesWithLongLinesLoadAndKeepWhatIsNotThePages) 
     const auto path = m_folder.Write("huge.txt", content);
     TPageSet pages;
     pages.Load(path);
-    EXPECT_EQ(pages.Common.etO->text(), QStringLiteral("5"));
+    EXPECT_EQ(pages.Common.ObjectNumberEdit->text(), QStringLiteral("5"));
     EXPECT_EQ(pages.Relays[0]->Settings().Zone(zeAlarm, 1), rrOn) << "no integer: ignored";
     EXPECT_EQ(pages.Relays[0]->Settings().Zone(zeRestore, 1), rrOn1Hz);
     pages.Save(path);
@@ -224,14 +224,14 @@ TEST(CommonPage, ObjectNumberEdit) {
     TCommonPage page;
     EXPECT_EQ(page.Name(), QStringLiteral("FormCommon"));
     EXPECT_EQ(page.Caption(), QString::fromUtf8("Общие"));
-    EXPECT_EQ(page.etO->text(), QStringLiteral("01"));
-    page.etO->clear();
-    QTest::keyClicks(page.etO, QStringLiteral("a1b23"));
-    EXPECT_EQ(page.etO->text(), QStringLiteral("12"));
+    EXPECT_EQ(page.ObjectNumberEdit->text(), QStringLiteral("01"));
+    page.ObjectNumberEdit->clear();
+    QTest::keyClicks(page.ObjectNumberEdit, QStringLiteral("a1b23"));
+    EXPECT_EQ(page.ObjectNumberEdit->text(), QStringLiteral("12"));
     page.Clear();
-    EXPECT_EQ(page.etO->text(), QString());
+    EXPECT_EQ(page.ObjectNumberEdit->text(), QString());
     page.SetDefaults();
-    EXPECT_EQ(page.etO->text(), QStringLiteral("01"));
+    EXPECT_EQ(page.ObjectNumberEdit->text(), QStringLiteral("01"));
 }
 
 TEST_F(PagePersistenceTest, CommonPageSavesOneKey) {
@@ -241,7 +241,7 @@ TEST_F(PagePersistenceTest, CommonPageSavesOneKey) {
     page.SaveToIni(ini);
     ini.UpdateFile();
     EXPECT_EQ(FileContents(path), "[FormCommon]\r\netO=01\r\n");
-    page.etO->setText(QStringLiteral("7"));
+    page.ObjectNumberEdit->setText(QStringLiteral("7"));
     page.SaveToIni(ini);
     ini.UpdateFile();
     EXPECT_EQ(FileContents(path), "[FormCommon]\r\netO=7\r\n");

@@ -39,7 +39,7 @@ TEST_F(RelayPageTest, StartsWithSwitchOnEverywhereAndDurationZero) {
         s.Number = 1;
         return s;
     }());
-    EXPECT_EQ(m_page.etDuration->text(), QStringLiteral("0"));
+    EXPECT_EQ(m_page.DurationEdit->text(), QStringLiteral("0"));
     for (int e = 1; e <= 3; ++e) {
         EXPECT_EQ(m_page.ZoneAll(static_cast<TZoneEvent>(e)), rrOn);
         EXPECT_EQ(m_page.PartitionAll(static_cast<TPartitionEvent>(e)), rrOn);
@@ -170,7 +170,7 @@ TEST_F(RelayPageTest, AllCaptionColumnsShareOneWidth) {
 }
 
 TEST_F(RelayPageTest, DurationTakesDigitsOnlyAndStaysWithin0To255) {
-    TEdit* edit = m_page.etDuration;
+    TEdit* edit = m_page.DurationEdit;
     edit->selectAll();
     QTest::keyClicks(edit, QStringLiteral("999"));
     EXPECT_EQ(edit->text(), QStringLiteral("255"));
@@ -196,7 +196,7 @@ TEST_F(RelayPageTest, DurationTakesDigitsOnlyAndStaysWithin0To255) {
 // A typed duration above 255 became 255 without a word; the page now says so under the edit
 // and for the log. Text the program sets is reported where it comes from (a file, the module).
 TEST_F(RelayPageTest, ATypedDurationOutOfRangeIsReplacedWithAWord) {
-    TEdit* edit = m_page.etDuration;
+    TEdit* edit = m_page.DurationEdit;
     QSignalSpy said(&m_page, &TPageBase::TypedValueReplaced);
     struct TCase {
         const char* Typed;
@@ -239,7 +239,7 @@ TEST_F(RelayPageTest, ATypedDurationOutOfRangeIsReplacedWithAWord) {
 // pages take digits only however the text arrives.
 TEST_F(RelayPageTest, NumberEditsTakeOnlyDigitsHoweverTheTextArrives) {
     TCommonPage common;
-    for (TEdit* edit : {m_page.etDuration, common.etO}) {
+    for (TEdit* edit : {m_page.DurationEdit, common.ObjectNumberEdit}) {
         SCOPED_TRACE(edit->objectName().toStdString());
         edit->selectAll();
         edit->insert(QStringLiteral("1a"));
@@ -261,7 +261,7 @@ TEST_F(RelayPageTest, NumberEditsSelectCopyCutAndPasteByKeys) {
     struct TCase {
         TEdit* Edit;
         const char* AfterCut;  // the duration's change handler turns an empty text into 0
-    } const cases[] = {{m_page.etDuration, "0"}, {common.etO, ""}};
+    } const cases[] = {{m_page.DurationEdit, "0"}, {common.ObjectNumberEdit, ""}};
     QClipboard* clipboard = QApplication::clipboard();
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Edit->objectName().toStdString());
@@ -290,14 +290,14 @@ TEST_F(RelayPageTest, NumberEditsSelectCopyCutAndPasteByKeys) {
 }
 
 TEST_F(RelayPageTest, DefaultsAndClearTouchOnlyTheDuration) {
-    m_page.etDuration->setText(QStringLiteral("12"));
+    m_page.DurationEdit->setText(QStringLiteral("12"));
     m_page.Settings().Zone(zeFault, 4) = rrOff;
     const TRelaySettings tables = m_page.Settings();
     m_page.SetDefaults();
-    EXPECT_EQ(m_page.etDuration->text(), QStringLiteral("0"));
-    m_page.etDuration->setText(QStringLiteral("12"));
+    EXPECT_EQ(m_page.DurationEdit->text(), QStringLiteral("0"));
+    m_page.DurationEdit->setText(QStringLiteral("12"));
     m_page.Clear();
-    EXPECT_EQ(m_page.etDuration->text(), QStringLiteral("0"));
+    EXPECT_EQ(m_page.DurationEdit->text(), QStringLiteral("0"));
     m_page.ClearMarks();
     TRelaySettings expected = tables;
     expected.Duration = 0;

@@ -52,8 +52,8 @@ TSerialPortInfo Usb(const std::string& name, const std::string& product,
 
 QStringList Items(const TConnectDialog& dialog) {
     QStringList items;
-    for (int i = 0; i < dialog.ComPorts->count(); ++i) {
-        items << dialog.ComPorts->itemText(i);
+    for (int i = 0; i < dialog.PortBox->count(); ++i) {
+        items << dialog.PortBox->itemText(i);
     }
     return items;
 }
@@ -65,11 +65,11 @@ TEST_F(ConnectDialogTest, WithoutSettingsNoPortIsChosenAndTheNumberIsTen) {
     dialog.SetPorts({Serial("ttyS0"), Usb("ttyUSB0", "FT232R USB UART", "A50285BI")});
     const TIniFile ini(FileName());
     dialog.LoadFromIni(ini);
-    EXPECT_EQ(dialog.ComPorts->currentIndex(), -1);
-    EXPECT_EQ(dialog.ComPorts->currentText(), "");
+    EXPECT_EQ(dialog.PortBox->currentIndex(), -1);
+    EXPECT_EQ(dialog.PortBox->currentText(), "");
     EXPECT_EQ(dialog.PortName(), "");
-    EXPECT_EQ(dialog.etObjN->text(), "10");
-    EXPECT_EQ(dialog.meMasterKey->Text(), "9618");
+    EXPECT_EQ(dialog.ObjectNumberEdit->text(), "10");
+    EXPECT_EQ(dialog.MasterKeyEdit->Text(), "9618");
     // Its title bar names the program, never the executable's file name.
     EXPECT_EQ(dialog.windowTitle(), QString::fromUtf8("Тарнел"));
 }
@@ -83,7 +83,7 @@ TEST_F(ConnectDialogTest, PortsShowTheirAdapterUsbFirstInNaturalOrderAndStandFor
               (QStringList{"ttyACM0", "ttyUSB2 — CP2102 USB to UART Bridge Controller",
                            "ttyUSB10 — FT232R USB UART (B1)", "ttyS2", "ttyS10"}));
 
-    dialog.ComPorts->setCurrentIndex(2);
+    dialog.PortBox->setCurrentIndex(2);
     EXPECT_EQ(dialog.PortName(), "ttyUSB10");
     {
         TIniFile ini(FileName());
@@ -101,7 +101,7 @@ TEST_F(ConnectDialogTest, PortsShowTheirAdapterUsbFirstInNaturalOrderAndStandFor
     TConnectDialog next;
     next.SetPorts({Serial("ttyS2"), Usb("ttyUSB10", "FT232R USB UART", "B1")});
     next.LoadFromIni(ini);
-    EXPECT_EQ(next.ComPorts->currentText(), "ttyUSB10 — FT232R USB UART (B1)");
+    EXPECT_EQ(next.PortBox->currentText(), "ttyUSB10 — FT232R USB UART (B1)");
     EXPECT_EQ(next.PortName(), "ttyUSB10");
 }
 
@@ -144,7 +144,7 @@ TEST_F(ConnectDialogTest, TheSavedPortIsChosenOnlyWhenPresentOrElseTheOneUsbAdap
         TConnectDialog dialog;
         dialog.SetPorts(c.ports);
         dialog.LoadFromIni(TIniFile(name));
-        EXPECT_EQ(dialog.ComPorts->currentText().toStdString(), c.shown);
+        EXPECT_EQ(dialog.PortBox->currentText().toStdString(), c.shown);
         EXPECT_EQ(dialog.PortName(), c.portName);
     }
 }
@@ -152,7 +152,7 @@ TEST_F(ConnectDialogTest, TheSavedPortIsChosenOnlyWhenPresentOrElseTheOneUsbAdap
 TEST_F(ConnectDialogTest, ATypedPortNameOrPathIsUsedAndStored) {
     TConnectDialog dialog;
     dialog.SetPorts({Serial("ttyS0"), Usb("ttyUSB0", "FT232R USB UART", "A5")});
-    dialog.ComPorts->setEditText("/dev/pts/9");
+    dialog.PortBox->setEditText("/dev/pts/9");
     EXPECT_EQ(dialog.PortName(), "/dev/pts/9");
     TIniFile ini(FileName());
     dialog.SaveToIni(ini);
@@ -160,7 +160,7 @@ TEST_F(ConnectDialogTest, ATypedPortNameOrPathIsUsedAndStored) {
     EXPECT_EQ(ini.ReadString("FormConnect", "ComPortName", ""), "/dev/pts/9");
 
     // An item's whole text, typed or pasted, still means that item's device.
-    dialog.ComPorts->setEditText(" ttyUSB0 — FT232R USB UART (A5) ");
+    dialog.PortBox->setEditText(" ttyUSB0 — FT232R USB UART (A5) ");
     EXPECT_EQ(dialog.PortName(), "ttyUSB0");
 }
 
@@ -176,39 +176,39 @@ TEST_F(ConnectDialogTest, TheListIsReadAgainEachTimeItDropsDown) {
     };
     dialog.SetPorts(present);
     dialog.show();
-    dialog.ComPorts->setCurrentIndex(0);
+    dialog.PortBox->setCurrentIndex(0);
 
     // An adapter plugged in while the dialog is open appears; the chosen port stays chosen.
     present.push_back(Usb("ttyUSB0", "FT232R USB UART", "A5"));
-    dialog.ComPorts->showPopup();
-    dialog.ComPorts->hidePopup();
+    dialog.PortBox->showPopup();
+    dialog.PortBox->hidePopup();
     EXPECT_EQ(Items(dialog), (QStringList{"ttyUSB0 — FT232R USB UART (A5)", "ttyS0"}));
     EXPECT_EQ(dialog.PortName(), "ttyS0");
 
     // Typed text survives the new list as it was typed.
-    dialog.ComPorts->setEditText("/dev/pts/3");
+    dialog.PortBox->setEditText("/dev/pts/3");
     present.pop_back();
-    dialog.ComPorts->showPopup();
-    dialog.ComPorts->hidePopup();
+    dialog.PortBox->showPopup();
+    dialog.PortBox->hidePopup();
     EXPECT_EQ(Items(dialog), QStringList{"ttyS0"});
     EXPECT_EQ(dialog.PortName(), "/dev/pts/3");
 
     // A list that cannot be read leaves the one shown.
     failing = true;
-    dialog.ComPorts->showPopup();
-    dialog.ComPorts->hidePopup();
+    dialog.PortBox->showPopup();
+    dialog.PortBox->hidePopup();
     EXPECT_EQ(Items(dialog), QStringList{"ttyS0"});
 }
 
 TEST_F(ConnectDialogTest, TheModuleNumberTakesTwoDigitsAndNothingElse) {
     TConnectDialog dialog;
     dialog.show();
-    dialog.etObjN->clear();
-    dialog.etObjN->setFocus();
-    QTest::keyClicks(dialog.etObjN, "1a-2 3");
-    EXPECT_EQ(dialog.etObjN->text(), "12");
-    QTest::keyClick(dialog.etObjN, Qt::Key_Backspace);
-    EXPECT_EQ(dialog.etObjN->text(), "1");
+    dialog.ObjectNumberEdit->clear();
+    dialog.ObjectNumberEdit->setFocus();
+    QTest::keyClicks(dialog.ObjectNumberEdit, "1a-2 3");
+    EXPECT_EQ(dialog.ObjectNumberEdit->text(), "12");
+    QTest::keyClick(dialog.ObjectNumberEdit, Qt::Key_Backspace);
+    EXPECT_EQ(dialog.ObjectNumberEdit->text(), "1");
 }
 
 TEST_F(ConnectDialogTest, TheMasterKeyAlwaysHoldsFourDigits) {
@@ -227,7 +227,7 @@ TEST_F(ConnectDialogTest, TheMasterKeyAlwaysHoldsFourDigits) {
         TConnectDialog dialog;
         const TIniFile ini(name);
         dialog.LoadFromIni(ini);
-        EXPECT_EQ(dialog.meMasterKey->Text().toStdString(), c.shown);
+        EXPECT_EQ(dialog.MasterKeyEdit->Text().toStdString(), c.shown);
     }
 }
 
@@ -238,8 +238,8 @@ TEST_F(ConnectDialogTest, StoredValuesComeBackOnTheNextConnect) {
     dialog.SetPorts({Usb("ttyUSB0", "", ""), Serial("ttyS0")});
     const TIniFile ini(name);
     dialog.LoadFromIni(ini);
-    EXPECT_EQ(dialog.ComPorts->currentText(), "ttyUSB0");
-    EXPECT_EQ(dialog.etObjN->text(), "7");
+    EXPECT_EQ(dialog.PortBox->currentText(), "ttyUSB0");
+    EXPECT_EQ(dialog.ObjectNumberEdit->text(), "7");
     EXPECT_EQ(dialog.ModuleNumberText(), "7");
 }
 
@@ -248,13 +248,13 @@ TEST_F(ConnectDialogTest, OpensInThePortBoxAndTabGoesPortNumberOkCancel) {
     dialog.show();
     dialog.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
-    EXPECT_TRUE(dialog.ComPorts->hasFocus());
+    EXPECT_TRUE(dialog.PortBox->hasFocus());
 
-    QPushButton* ok = dialog.RzDialogButtons1->button(QDialogButtonBox::Ok);
-    QPushButton* cancel = dialog.RzDialogButtons1->button(QDialogButtonBox::Cancel);
+    QPushButton* ok = dialog.DialogButtons->button(QDialogButtonBox::Ok);
+    QPushButton* cancel = dialog.DialogButtons->button(QDialogButtonBox::Cancel);
     EXPECT_EQ(cancel->text(), QString::fromUtf8("Отмена"));
-    const std::vector<QWidget*> chain = {dialog.ComPorts, dialog.etObjN, ok, cancel,
-                                         dialog.ComPorts};
+    const std::vector<QWidget*> chain = {dialog.PortBox, dialog.ObjectNumberEdit, ok, cancel,
+                                         dialog.PortBox};
     for (std::size_t step = 1; step < chain.size(); ++step) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         EXPECT_TRUE(chain[step]->hasFocus()) << "Tab " << step;
@@ -267,10 +267,10 @@ TEST_F(ConnectDialogTest, OpensInThePortBoxAndTabGoesPortNumberOkCancel) {
 
 TEST_F(ConnectDialogTest, TheBoxesHaveTheirCaptionsAsNamesAndThePlugIsDrawnForTheScreen) {
     TConnectDialog dialog;
-    EXPECT_EQ(dialog.ComPorts->accessibleName(), QString::fromUtf8("Com-порт"));
-    EXPECT_EQ(dialog.etObjN->accessibleName(), QString::fromUtf8("№ реле"));
+    EXPECT_EQ(dialog.PortBox->accessibleName(), QString::fromUtf8("Com-порт"));
+    EXPECT_EQ(dialog.ObjectNumberEdit->accessibleName(), QString::fromUtf8("№ реле"));
     EXPECT_EQ(dialog.size(), QSize(255, 234));
-    const QPixmap plug = dialog.Image1->pixmap();
-    EXPECT_DOUBLE_EQ(plug.devicePixelRatio(), dialog.Image1->devicePixelRatioF());
+    const QPixmap plug = dialog.PlugPicture->pixmap();
+    EXPECT_DOUBLE_EQ(plug.devicePixelRatio(), dialog.PlugPicture->devicePixelRatioF());
     EXPECT_EQ(plug.deviceIndependentSize().toSize(), QSize(41, 38));
 }

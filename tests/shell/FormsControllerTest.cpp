@@ -102,17 +102,17 @@ TEST_F(FormsControllerTest, TheFileDialogsFolderIsKeptInTheSettingsFile) {
 
 TEST_F(FormsControllerTest, WithoutASettingsFileThePagesShowTheirDesignValues) {
     Start();
-    EXPECT_EQ(m_controller->CommonPage()->etO->text(), "01");
+    EXPECT_EQ(m_controller->CommonPage()->ObjectNumberEdit->text(), "01");
     for (int n = 1; n <= 5; ++n) {
-        EXPECT_EQ(m_controller->RelayPage(n)->etDuration->text(), "0");
+        EXPECT_EQ(m_controller->RelayPage(n)->DurationEdit->text(), "0");
         EXPECT_EQ(m_controller->RelayPage(n)->Settings(), TRelaySettings{.Number = n});
     }
 }
 
 TEST_F(FormsControllerTest, ThePagesAreSavedAtTheEndAndLoadedAtTheNextStart) {
     Start();
-    m_controller->CommonPage()->etO->setText("7");
-    m_controller->RelayPage(4)->etDuration->setText("120");
+    m_controller->CommonPage()->ObjectNumberEdit->setText("7");
+    m_controller->RelayPage(4)->DurationEdit->setText("120");
     m_controller->RelayPage(4)->Settings().Partition(peAlarm, 9) = rrOff;
     m_controller->Shutdown();
     {
@@ -126,8 +126,8 @@ TEST_F(FormsControllerTest, ThePagesAreSavedAtTheEndAndLoadedAtTheNextStart) {
     m_main.reset();
 
     Start();
-    EXPECT_EQ(m_controller->CommonPage()->etO->text(), "7");
-    EXPECT_EQ(m_controller->RelayPage(4)->etDuration->text(), "120");
+    EXPECT_EQ(m_controller->CommonPage()->ObjectNumberEdit->text(), "7");
+    EXPECT_EQ(m_controller->RelayPage(4)->DurationEdit->text(), "120");
     EXPECT_EQ(m_controller->RelayPage(4)->Settings().Partition(peAlarm, 9), rrOff);
 }
 
@@ -172,7 +172,7 @@ TEST_F(FormsControllerTest, CurrentIniGoesToTheUsersConfigurationWhenTheProgramF
     m_main = std::make_unique<TMainWindow>();
     m_progress = std::make_unique<TProgressWindow>(m_main.get());
     m_controller = std::make_unique<TFormsController>(*m_main, *m_progress, chosen + "current.ini");
-    m_controller->CommonPage()->etO->setText("55");
+    m_controller->CommonPage()->ObjectNumberEdit->setText("55");
     m_controller->Shutdown();
     const TIniFile ini(chosen + "current.ini");
     EXPECT_EQ(ini.ReadString("FormCommon", "etO", ""), "55");
@@ -209,9 +209,9 @@ TEST_F(FormsControllerTest, LoadedValuesThePagesCannotHoldAreReplacedAndLogged) 
             << "[FormCommon]\r\netO=" << c.Stored
             << "\r\n[FormRelay]\r\netDuration=1000\r\n[FormRelay_4]\r\nZ37=-7\r\n";
         Start();
-        EXPECT_EQ(m_controller->RelayPage(1)->etDuration->text(), "255");
+        EXPECT_EQ(m_controller->RelayPage(1)->DurationEdit->text(), "255");
         EXPECT_EQ(m_controller->RelayPage(5)->Settings().Zone(zeFault, 7), rrNone);
-        EXPECT_EQ(m_controller->CommonPage()->etO->text(), QString::fromUtf8(c.Shown));
+        EXPECT_EQ(m_controller->CommonPage()->ObjectNumberEdit->text(), QString::fromUtf8(c.Shown));
         QStringList lines;
         const QAbstractItemModel* model = m_main->ExchangeLog->model();
         for (int row = 0; row < model->rowCount(); ++row) {
@@ -243,8 +243,8 @@ class LoadFileTest : public FormsControllerTest {
         m_answers.ShowLoadReplacements = [this](const std::vector<std::string>& lines) {
             replacementWindows.push_back(lines);
         };
-        m_controller->CommonPage()->etO->setText("42");
-        m_controller->RelayPage(2)->etDuration->setText("17");
+        m_controller->CommonPage()->ObjectNumberEdit->setText("42");
+        m_controller->RelayPage(2)->DurationEdit->setText("17");
     }
     std::string File(const char* name) const { return (m_dir / name).string(); }
     // What "Загрузить" said in its box; empty when it loaded without one.
@@ -257,8 +257,8 @@ class LoadFileTest : public FormsControllerTest {
         return {};
     }
     void ExpectPagesUnchanged() {
-        EXPECT_EQ(m_controller->CommonPage()->etO->text(), "42");
-        EXPECT_EQ(m_controller->RelayPage(2)->etDuration->text(), "17");
+        EXPECT_EQ(m_controller->CommonPage()->ObjectNumberEdit->text(), "42");
+        EXPECT_EQ(m_controller->RelayPage(2)->DurationEdit->text(), "17");
     }
 
     std::vector<std::string> notes;
@@ -308,7 +308,8 @@ TEST_F(LoadFileTest, AFileTheUserMayNotReadIsRefusedWithAReason) {
         if (said.find("Не удалось прочитать файл") == std::string::npos) {
             return "said: " + said;
         }
-        return m_controller->CommonPage()->etO->text() == "42" ? "" : "the page changed";
+        return m_controller->CommonPage()->ObjectNumberEdit->text() == "42" ? ""
+                                                                            : "the page changed";
     });
     EXPECT_EQ(failure, "");
 }
@@ -317,7 +318,7 @@ TEST_F(LoadFileTest, PagesTheFileDoesNotHoldKeepTheirValuesAndOneNoteNamesThem) 
     const std::string path = File("partial.txt");
     std::ofstream(path) << "[FormRelay]\netDuration=9\n[FormRelay_2]\nZ11=2\n";
     EXPECT_EQ(LoadError(path), "");
-    EXPECT_EQ(m_controller->RelayPage(1)->etDuration->text(), "9");
+    EXPECT_EQ(m_controller->RelayPage(1)->DurationEdit->text(), "9");
     EXPECT_EQ(m_controller->RelayPage(3)->Settings().Zone(zeAlarm, 1), rrOff);
     ExpectPagesUnchanged();
     ASSERT_EQ(notes.size(), 1u);

@@ -76,7 +76,7 @@ class SettingsFileTest : public ::testing::Test {
     fs::path Settings() const { return m_dir / "current.ini"; }
     QStringList LogLines() const { return ::LogLines(*m_main); }
     void SetObjectNumber(const char* text) {
-        m_controller->CommonPage()->etO->setText(QString::fromUtf8(text));
+        m_controller->CommonPage()->ObjectNumberEdit->setText(QString::fromUtf8(text));
     }
 
     fs::path m_dir;
@@ -190,7 +190,7 @@ TEST_F(SettingsFileTest, AFileWithoutSettingsIsReplacedWhole) {
         SCOPED_TRACE(c.Name);
         Write(Settings(), c.Content);
         Start();
-        EXPECT_EQ(m_controller->CommonPage()->etO->text(), QStringLiteral("01"));
+        EXPECT_EQ(m_controller->CommonPage()->ObjectNumberEdit->text(), QStringLiteral("01"));
         const QStringList lines = LogLines();
         EXPECT_EQ(lines.filter(QString::fromUtf8("не содержит настроек")).size(), 1)
             << lines.join('\n').toStdString();
@@ -217,7 +217,7 @@ TEST_F(SettingsFileTest, ReadOnlySettingsAreNeverWritten) {
     const std::string before = FileContents(Settings());
     Start();
     m_controller->SetSettingsReadOnly(true);
-    EXPECT_EQ(m_controller->CommonPage()->etO->text(), QStringLiteral("07"));
+    EXPECT_EQ(m_controller->CommonPage()->ObjectNumberEdit->text(), QStringLiteral("07"));
     SetObjectNumber("42");
     // The connect dialog stores its values in the same file; a cancelled dialog still saves.
     m_answers.RunConnectDialog = [](TConnectDialog&) { return false; };
@@ -247,7 +247,7 @@ TEST_F(SettingsFileTest, AReadOnlyInstallsFileIsTheStartOfTheUsersOwn) {
 
     m_dir = userDir;
     Start(SettingsStartFile(app, user));
-    EXPECT_EQ(m_controller->CommonPage()->etO->text(), QStringLiteral("33"));
+    EXPECT_EQ(m_controller->CommonPage()->ObjectNumberEdit->text(), QStringLiteral("33"));
     SetObjectNumber("34");
     EXPECT_TRUE(m_main->close());
     const TIniFile saved(Settings().string());

@@ -15,7 +15,7 @@ TEST(SplashWindow, FadesInFromFiftyToFullOpacityAndNeverBeyond) {
     EXPECT_EQ(splash.Opacity(), 255);
     splash.FadeIn();
     EXPECT_EQ(splash.Opacity(), 255);
-    EXPECT_EQ(splash.Label1->text(), QString::fromUtf8("Программа настройки Тарнел"));
+    EXPECT_EQ(splash.TitleLabel->text(), QString::fromUtf8("Программа настройки Тарнел"));
     EXPECT_EQ(splash.windowTitle(), QString::fromUtf8("Загрузка"));
 }
 
@@ -29,7 +29,7 @@ TEST(AboutBox, ShowsTheMakerAndClosesWithOk) {
         << about.VersionLabel->text().toStdString();
     EXPECT_TRUE(about.LinkLabel->openExternalLinks());
     about.show();
-    about.Button1->click();
+    about.OkButton->click();
     EXPECT_FALSE(about.isVisible());
     EXPECT_EQ(about.result(), QDialog::Accepted);
 }

@@ -6,7 +6,6 @@
 #include <QTest>
 
 #include "ToolWindowFixture.h"
-#include "model/RelaySettingsIni.h"
 #include "pages/RelayPage.h"
 
 namespace {
@@ -23,14 +22,14 @@ TEST_F(TypedValueLogTest, ADurationAbove255IsReplacedAndTheLogSaysSo) {
     for (int relay : {1, 4}) {
         SCOPED_TRACE(relay);
         m_controller->SelectPage(relay);
-        auto* page = m_main->PagePane()->findChild<TRelayPage*>(
-            QString::fromStdString(RelaySectionName(relay)));
+        auto* page =
+            m_main->PagePane()->findChild<TRelayPage*>(QStringLiteral("relayPage%1").arg(relay));
         ASSERT_NE(page, nullptr);
         ASSERT_TRUE(page->isVisible());
-        page->etDuration->setFocus();
-        page->etDuration->selectAll();
-        QTest::keyClicks(page->etDuration, "300");
-        EXPECT_EQ(page->etDuration->text(), "255");
+        page->DurationEdit->setFocus();
+        page->DurationEdit->selectAll();
+        QTest::keyClicks(page->DurationEdit, "300");
+        EXPECT_EQ(page->DurationEdit->text(), "255");
         EXPECT_TRUE(LogLines().contains(
             QString::fromUtf8(
                 "Реле %1, Длительность: 300 заменено на «255» (допустимо от 0 до 255)")

@@ -53,8 +53,9 @@ TEST_F(UndoTest, EveryKindOfStepIsTakenBackExactlyAndMadeAgain) {
          [this] { Relay(3).PartitionGrid->OnKeyStep(16, 2, false); }},
         {"Реле 4, Внешнее питание, Резервное",
          [this] { Relay(4).ConditionGrid(rcPower)->OnKeyStep(1, 1, true); }},
-        {"Реле 5, Длительность", [this] { Type(*Relay(5).etDuration, "77"); }},
-        {"Общие, Номер объекта", [this] { Type(*m_controller->CommonPage()->etO, "42"); }},
+        {"Реле 5, Длительность", [this] { Type(*Relay(5).DurationEdit, "77"); }},
+        {"Общие, Номер объекта",
+         [this] { Type(*m_controller->CommonPage()->ObjectNumberEdit, "42"); }},
         {"По умолчанию — Реле 1",
          [this] {
              m_controller->SelectPage(1);
@@ -69,7 +70,7 @@ TEST_F(UndoTest, EveryKindOfStepIsTakenBackExactlyAndMadeAgain) {
          [this] {
              const TModuleSettings start = Values();
              Relay(1).ZoneGrid->OnKeyStep(1, 1, true);
-             Type(*Relay(1).etDuration, "200");
+             Type(*Relay(1).DurationEdit, "200");
              m_controller->SaveToFile((m_dir / "saved.txt").string());
              m_controller->Undo();
              m_controller->Undo();
@@ -83,8 +84,8 @@ TEST_F(UndoTest, EveryKindOfStepIsTakenBackExactlyAndMadeAgain) {
         // Values of their own on every page, so that the defaults change something too.
         Relay(1).ZoneGrid->OnKeyStep(2, 1, true);
         Relay(1).ZoneGrid->OnKeyStep(3, 3, true);
-        Type(*Relay(1).etDuration, "9");
-        Type(*m_controller->CommonPage()->etO, "7");
+        Type(*Relay(1).DurationEdit, "9");
+        Type(*m_controller->CommonPage()->ObjectNumberEdit, "7");
         const TModuleSettings before = Values();
 
         c.Change();
@@ -106,7 +107,7 @@ TEST_F(UndoTest, UndoWalksBackEveryStepToTheStartAndRedoForwardAgain) {
     Start();
     const TModuleSettings start = Values();
     Relay(2).ZoneGrid->OnKeyStep(17, 2, true);
-    Type(*Relay(2).etDuration, "12");
+    Type(*Relay(2).DurationEdit, "12");
     Relay(5).ConditionGrid(rcDelay)->OnKeyStep(1, 0, true);
     const TModuleSettings end = Values();
     EXPECT_EQ(m_controller->History().UndoCount(), 3u);
@@ -118,7 +119,7 @@ TEST_F(UndoTest, UndoWalksBackEveryStepToTheStartAndRedoForwardAgain) {
     EXPECT_FALSE(m_main->UndoAction->isEnabled());
     EXPECT_EQ(m_main->UndoAction->text(), QString::fromUtf8("&Отменить"));
     // The shown edit follows its value back.
-    EXPECT_EQ(Relay(2).etDuration->text(), QString::number(start.Relays[1].Duration));
+    EXPECT_EQ(Relay(2).DurationEdit->text(), QString::number(start.Relays[1].Duration));
 
     for (int i = 0; i < 3; ++i) {
         m_controller->Redo();
@@ -129,9 +130,9 @@ TEST_F(UndoTest, UndoWalksBackEveryStepToTheStartAndRedoForwardAgain) {
 // An edit finished without a change, and a load that changes nothing, are no steps.
 TEST_F(UndoTest, AChangeThatChangesNothingIsNoStep) {
     Start();
-    Type(*Relay(1).etDuration, "9");
+    Type(*Relay(1).DurationEdit, "9");
     const std::size_t steps = m_controller->History().UndoCount();
-    Type(*Relay(1).etDuration, "9");
+    Type(*Relay(1).DurationEdit, "9");
     m_controller->SaveToFile((m_dir / "same.txt").string());
     m_controller->LoadFromFile((m_dir / "same.txt").string());
     EXPECT_EQ(m_controller->History().UndoCount(), steps);
@@ -144,7 +145,7 @@ TEST_F(UndoTest, CopyRelayGivesTheCheckedRelaysTheShownRelaysValues) {
     Relay(2).ZoneGrid->OnKeyStep(4, 2, true);
     Relay(2).PartitionGrid->OnKeyStep(17, 3, true);
     Relay(2).ConditionGrid(rcFire)->OnKeyStep(1, 0, true);
-    Type(*Relay(2).etDuration, "123");
+    Type(*Relay(2).DurationEdit, "123");
     const TModuleSettings before = Values();
     m_controller->SelectPage(2);
 
@@ -196,14 +197,14 @@ TEST_F(UndoTest, UndoAndRedoShowThePageAndTheCellOfTheStep) {
     Start();
     Relay(2).ZoneGrid->OnKeyStep(7, 3, true);
     Relay(2).PartitionGrid->OnKeyStep(2, 1, true);
-    Type(*Relay(5).etDuration, "77");
+    Type(*Relay(5).DurationEdit, "77");
     for (const bool undo : {true, false}) {
         SCOPED_TRACE(undo ? "undo" : "redo");
         m_controller->SelectPage(4);
         (m_main.get()->*(undo ? &TMainWindow::UndoStep : &TMainWindow::RedoStep))();
         QApplication::processEvents();
         EXPECT_EQ(m_controller->CurrentPageIndex(), 5);
-        EXPECT_EQ(QApplication::focusWidget(), Relay(5).etDuration);
+        EXPECT_EQ(QApplication::focusWidget(), Relay(5).DurationEdit);
     }
     // Two steps back, the partition cell of relay 2.
     (m_main.get()->*&TMainWindow::UndoStep)();

@@ -216,16 +216,16 @@ int main(int argc, char** argv) {
         // The connect dialog with its list dropped down, the USB adapter chosen.
         tool.questions.ConnectDialogScene = [&](TConnectDialog& dialog) {
             dialog.show();
-            dialog.ComPorts->setCurrentIndex(0);
+            dialog.PortBox->setCurrentIndex(0);
             Settle();
             Photograph(Framed(dialog), name("connect-dialog"));
-            dialog.ComPorts->showPopup();
+            dialog.PortBox->showPopup();
             Settle();
-            const QWidget* popup = dialog.ComPorts->view()->window();
+            const QWidget* popup = dialog.PortBox->view()->window();
             Photograph(Framed(dialog).united(popup->frameGeometry()), name("connect-ports"));
-            dialog.ComPorts->hidePopup();
-            dialog.ComPorts->setEditText(QString::fromStdString(module.DevicePath()));
-            dialog.etObjN->setText("12");
+            dialog.PortBox->hidePopup();
+            dialog.PortBox->setEditText(QString::fromStdString(module.DevicePath()));
+            dialog.ObjectNumberEdit->setText("12");
             return true;
         };
         controller.Connect();
@@ -262,8 +262,8 @@ int main(int argc, char** argv) {
         }
         relay.PartitionGrid->SetFocusCell(16, 3);
         QTest::keyClick(relay.PartitionGrid, Qt::Key_Space);
-        relay.etDuration->setText("45");
-        QTest::keyClick(relay.etDuration, Qt::Key_Return);
+        relay.DurationEdit->setText("45");
+        QTest::keyClick(relay.DurationEdit, Qt::Key_Return);
         relay.ZoneGrid->setFocus();
         QCursor::setPos(relay.ZoneGrid->mapToGlobal(relay.ZoneGrid->CellRect(4, 1).center()));
         Settle(1200);
