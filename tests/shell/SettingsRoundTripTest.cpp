@@ -56,11 +56,11 @@ TEST_F(SettingsRoundTripTest, CurrentIniIsTakenWholeAndWrittenBackUnchanged) {
     EXPECT_EQ(m_controller->PagesFileName(), (kPagesFolder / "settings.ini").string());
     ASSERT_EQ(m_controller->RecentFiles().size(), 4U);
     EXPECT_EQ(m_controller->RecentFiles().front(), (kPagesFolder / "settings.ini").string());
-    EXPECT_EQ(m_controller->BackupFolder, fs::path("/home/installer/копии"));
+    EXPECT_EQ(m_controller->BackupFolder(), fs::path("/home/installer/копии"));
 
     // The connect dialog takes its port, number and master key from the file, and a cancelled
     // dialog stores them again.
-    m_controller->ListPorts = [] {
+    m_answers.ListPorts = [] {
         std::vector<TSerialPortInfo> ports(2);
         ports[0].Name = "ttyS0";
         ports[1].Name = "ttyUSB0";
@@ -71,7 +71,7 @@ TEST_F(SettingsRoundTripTest, CurrentIniIsTakenWholeAndWrittenBackUnchanged) {
     std::string port;
     std::string number;
     QString masterKey;
-    m_controller->RunConnectDialog = [&](TConnectDialog& dialog) {
+    m_answers.RunConnectDialog = [&](TConnectDialog& dialog) {
         port = dialog.PortName();
         number = dialog.ModuleNumberText();
         masterKey = dialog.MasterKeyEdit->Text();
