@@ -20,6 +20,7 @@
 #include "model/KnownModuleValues.h"
 #include "model/ModuleSettings.h"
 #include "model/ModuleValueSet.h"
+#include "model/ModuleValueTable.h"
 #include "protocol/AnswerText.h"
 #include "protocol/RelayModule.h"
 
@@ -52,9 +53,9 @@ class TDeviceController {
     using TSlowSend = std::function<void(const std::string&)>;
 
     static constexpr int kCommonPageCommands = 1;
-    static constexpr int kRelayReadCommands = 12;
-    static constexpr int kRelayWriteCommands =
-        1 + kEventRowCount * kTableWidth * 2 + 2 * kConditionCount;
+    // A relay page's counts are the value table's: its read lists and its places.
+    static constexpr int kRelayReadCommands = ::kRelayReadCommands;
+    static constexpr int kRelayWriteCommands = ::kRelayWriteCommands;
     // This many commands in a row without an answer stop the operation.
     static constexpr int kSilentCommandsToStop = 5;
     // How often a command is sent before its exchange counts as failed.

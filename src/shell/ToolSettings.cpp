@@ -9,20 +9,18 @@
 #include "shell/ConnectDialog.h"
 #include "shell/MainWindow.h"
 #include "shell/PageHost.h"
+#include "shell/ToolSettingsKeys.h"
 
 namespace {
 
-// The connect dialog's section in the settings file.
-const char kConnectSection[] = "FormConnect";
-// The main window's section, and the folder its file dialogs last used.
-const char kMainSection[] = "FormMain";
-const char kFileFolderKey[] = "FileFolder";
-const char kBackupFolderKey[] = "BackupFolder";
-// The file the pages came from, which the title names again at the next start.
-const char kPagesFileKey[] = "PagesFile";
-// "RecentFile1" is the newest of the recent files.
+using ToolSettingsKeys::kBackupFolderKey;
+using ToolSettingsKeys::kConnectSection;
+using ToolSettingsKeys::kFileFolderKey;
+using ToolSettingsKeys::kMainSection;
+using ToolSettingsKeys::kPagesFileKey;
+
 std::string RecentFileKey(std::size_t number) {
-    return "RecentFile" + std::to_string(number);
+    return ToolSettingsKeys::kRecentFileKeyPrefix + std::to_string(number);
 }
 
 }  // namespace
