@@ -60,14 +60,38 @@ void AwaitQuietLine(TTransport& transport) {
     }
 }
 
-void Release(TRelayModule& module, const TScanSlowSend& slowSend) {
+}  // namespace
+
+void ReleaseAt(TTransport& transport, int objectNumber, TLogWriter* log,
+               const TScanSlowSend& slowSend) {
+    TRelayModule module(&transport, objectNumber, log);
     for (int i = 0; i < kReleaseBrackets; ++i) {
         slowSend(kReleaseBracket);
     }
     module.SendRbCommand();
 }
 
-}  // namespace
+std::string AskModuleVersion(TTransport& transport, int objectNumber, TLogWriter* log,
+                             int answerTimeoutMs) {
+    TRelayModule module(&transport, objectNumber, log);
+    const std::string command = module.FrameCommand(kVersionCommand);
+    // A silent number is asked once; an answer that came damaged is asked again, as any exchange
+    // of a connection is.
+    std::string version;
+    for (int attempt = 1; attempt <= TDeviceController::kExchangeAttempts; ++attempt) {
+        module.LogData(kSentCaption, command, kSentColor);
+        if (!transport.Send(command)) {
+            break;
+        }
+        bool somethingCame = false;
+        version = AwaitVersion(transport, module, answerTimeoutMs, somethingCame);
+        if (!version.empty() || !somethingCame) {
+            break;
+        }
+        AwaitQuietLine(transport);
+    }
+    return version;
+}
 
 std::string ScanVersionOf(const std::string& answer, int objectNumber) {
     TRelayModule module(nullptr, objectNumber, nullptr);
@@ -94,30 +118,14 @@ std::vector<TScanHit> ScanModules(TTransport& transport, const TScanSlowSend& sl
         if (!progress(number, number - kScanFirstNumber, kScanNumberCount)) {
             break;
         }
-        TRelayModule module(&transport, number, &log);
-        const std::string command = module.FrameCommand(kVersionCommand);
-        // A silent number is asked once; an answer that came damaged is asked again, as any
-        // exchange of a connection is.
-        std::string version;
-        for (int attempt = 1; attempt <= TDeviceController::kExchangeAttempts; ++attempt) {
-            module.LogData(kSentCaption, command, kSentColor);
-            if (!transport.Send(command)) {
-                break;
-            }
-            bool somethingCame = false;
-            version = AwaitVersion(transport, module, answerTimeoutMs, somethingCame);
-            if (!version.empty() || !somethingCame) {
-                break;
-            }
-            AwaitQuietLine(transport);
-        }
+        std::string version = AskModuleVersion(transport, number, &log, answerTimeoutMs);
         if (version.empty()) {
             continue;
         }
         log.WriteData("Модуль " + std::to_string(number) + " ответил", version, clBlack);
         // The module was reached and is let go at once, as a disconnect would, before the next
         // number is asked.
-        Release(module, slowSend);
+        ReleaseAt(transport, number, &log, slowSend);
         hits.push_back({number, std::move(version)});
         progress.Found(hits.back());
     }

@@ -73,6 +73,15 @@ class TScanProgress {
 // it must echo that very command, hold a value beginning with "VER", and end in "OK".
 std::string ScanVersionOf(const std::string& answer, int objectNumber);
 
+// Asks the number for its version once, with a damaged answer asked again, waiting
+// answerTimeoutMs for each answer; the version, or empty when none came. The log may be null.
+std::string AskModuleVersion(TTransport& transport, int objectNumber, TLogWriter* log,
+                             int answerTimeoutMs);
+// Lets the module at the number go: three slow "]" and "+rb", the release waiting the transport's
+// own timeout. The log may be null.
+void ReleaseAt(TTransport& transport, int objectNumber, TLogWriter* log,
+               const TScanSlowSend& slowSend);
+
 // Asks every number for its version, waiting answerTimeoutMs for each, and releases each module
 // that answered at once (three slow "]" and "+rb", the release waiting the transport's own
 // timeout), telling progress of it then. Returns the numbers that answered, in order, also those

@@ -101,19 +101,9 @@ void ReleaseModule(TRelayModule& device, const std::function<void(const std::str
     });
 }
 
-TConnectResult ConnectModule(IModulePort& port, const std::string& portName, int answerTimeoutMs,
-                             TLogWriter& log, int moduleNumber, IDeviceView& view) {
+TConnectResult ReachModule(IModulePort& port, TLogWriter& log, int moduleNumber,
+                           IDeviceView& view) {
     TConnectResult result;
-    try {
-        port.Open(portName, answerTimeoutMs);
-    } catch (const std::exception&) {
-        result.Failure = TConnectFailure::PortNotOpened;
-        result.OpenError = std::current_exception();
-        return result;
-    }
-    if (const std::string note = port.OpenedNote(); !note.empty()) {
-        log.WriteInfo(note);
-    }
     auto controller = std::make_unique<TDeviceController>(
         port.Transport(), [&port](const std::string& text) { port.SendSlow(text); }, log,
         moduleNumber, view);
@@ -135,6 +125,22 @@ TConnectResult ConnectModule(IModulePort& port, const std::string& portName, int
         result.ReleaseError = std::current_exception();
     }
     return result;
+}
+
+TConnectResult ConnectModule(IModulePort& port, const std::string& portName, int answerTimeoutMs,
+                             TLogWriter& log, int moduleNumber, IDeviceView& view) {
+    TConnectResult result;
+    try {
+        port.Open(portName, answerTimeoutMs);
+    } catch (const std::exception&) {
+        result.Failure = TConnectFailure::PortNotOpened;
+        result.OpenError = std::current_exception();
+        return result;
+    }
+    if (const std::string note = port.OpenedNote(); !note.empty()) {
+        log.WriteInfo(note);
+    }
+    return ReachModule(port, log, moduleNumber, view);
 }
 
 TModuleSession::TModuleSession(std::unique_ptr<IModulePort> port, const TSessionTarget& target,

@@ -80,6 +80,10 @@ TVersionCheck CheckModuleVersion(TRelayModule& device, TLogWriter& log, IDeviceV
 // repeated with its brackets as the device repeats a command.
 void ReleaseModule(TRelayModule& device, const std::function<void(const std::string&)>& slowSend);
 
+// Checks the version of the module at the number on a port that is open already, and gives its
+// controller; a module that fails the check is let go again, as ConnectModule does.
+TConnectResult ReachModule(IModulePort& port, TLogWriter& log, int moduleNumber, IDeviceView& view);
+
 // Opens the port and checks the module's version: the one way to a connection. A module that
 // fails the check is let go again before the result is given; a port that fails during the
 // check throws, and nothing is released then.

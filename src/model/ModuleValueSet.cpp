@@ -21,6 +21,10 @@ void TModuleValueSet::Add(const std::string& section, const std::string& key) {
     m_values.emplace(section, key);
 }
 
+void TModuleValueSet::Remove(const std::string& section, const std::string& key) {
+    m_values.erase({section, key});
+}
+
 bool TModuleValueSet::Contains(const std::string& section, const std::string& key) const {
     return m_values.contains({section, key});
 }

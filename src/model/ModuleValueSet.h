@@ -14,6 +14,7 @@ class TModuleValueSet {
   public:
     // Names as the pages write them ("FormRelay_1", "Z13"); other spellings are not matched.
     void Add(const std::string& section, const std::string& key);
+    void Remove(const std::string& section, const std::string& key);
     bool Contains(const std::string& section, const std::string& key) const;
     std::size_t Size() const { return m_values.size(); }
     bool Empty() const { return m_values.empty(); }

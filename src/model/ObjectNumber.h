@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 inline constexpr int kMinObjectNumber = 0;
 inline constexpr int kMaxObjectNumber = 99;
@@ -28,3 +29,10 @@ bool SameObjectNumber(std::string_view a, std::string_view b);
 // Why a text is no object number, in the error list's words ("«7a» не число", "100 вне диапазона
 // 0..99"), without the name in front; empty for a number the rule takes.
 std::string ObjectNumberFault(std::string_view text);
+
+// A list of object numbers as a person types it: "11-14, 20" or "11,12,13-15"; each number by
+// the rule above, a range from the smaller to the larger, every number once. Throws
+// std::invalid_argument with a sentence for the user.
+std::vector<int> ParseObjectNumberList(std::string_view text);
+// The list in its shortest form, runs of three or more as ranges: "11-14, 20".
+std::string ObjectNumberListText(const std::vector<int>& numbers);

@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "model/EditValue.h"
 #include "model/IntegerText.h"
@@ -83,4 +85,54 @@ TEST(ObjectNumber, SameWhenOneValueOrOneText) {
     EXPECT_FALSE(SameObjectNumber("001", "1"));
     EXPECT_TRUE(SameObjectNumber("abc", "abc"));
     EXPECT_FALSE(SameObjectNumber("", "0"));
+}
+
+TEST(ObjectNumberList, TakesWhatAPersonTypes) {
+    struct TCase {
+        const char* text;
+        std::vector<int> numbers;
+        const char* shortest;
+    };
+    const TCase cases[] = {
+        {"11-14, 20", {11, 12, 13, 14, 20}, "11-14, 20"},
+        {"11,12,13-15", {11, 12, 13, 14, 15}, "11-15"},
+        {" 7 ", {7}, "7"},
+        {"0-2,99", {0, 1, 2, 99}, "0-2, 99"},
+        {"05 - 06", {5, 6}, "5, 6"},
+        {"20,11", {20, 11}, "20, 11"},
+        {"3-3", {3}, "3"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(ParseObjectNumberList(c.text), c.numbers);
+        EXPECT_EQ(ObjectNumberListText(c.numbers), c.shortest);
+    }
+}
+
+TEST(ObjectNumberList, RefusesWhatNoModuleCouldHave) {
+    struct TCase {
+        const char* text;
+        const char* says;
+    };
+    const TCase cases[] = {
+        {"", "пустой элемент"},
+        {"11,,12", "пустой элемент"},
+        {"11,", "пустой элемент"},
+        {"100", "100 вне диапазона 0..99"},
+        {"007", "длиннее 2 цифр"},
+        {"1a", "не число"},
+        {"14-11", "от большего номера к меньшему"},
+        {"11-13,12", "номер 12 в списке дважды"},
+        {"-5", "-5 вне диапазона 0..99"},
+        {"5-", "не задан"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.text);
+        try {
+            ParseObjectNumberList(c.text);
+            ADD_FAILURE() << "taken";
+        } catch (const std::invalid_argument& error) {
+            EXPECT_NE(std::string(error.what()).find(c.says), std::string::npos) << error.what();
+        }
+    }
 }
