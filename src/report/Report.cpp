@@ -3,10 +3,12 @@
 #include <QDate>
 #include <QDateTime>
 #include <QFileInfo>
+#include <QFontMetricsF>
 #include <QPageLayout>
 #include <QPagedPaintDevice>
 #include <QPainter>
 #include <QPdfWriter>
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <stdexcept>
@@ -85,12 +87,12 @@ void MapPageToDevice(QPainter& painter, const QPagedPaintDevice& device) {
     painter.translate(-content.topLeft());
 }
 
-void PaintFooter(QPainter& painter, const TModuleSettings& settings, int page) {
+void PaintFooter(QPainter& painter, const TModuleSettings& settings, int page, int pageCount) {
     const QRectF line(kReportMargin, kReportPageHeight - kReportMargin + 8, kContentWidth, 12);
     const QString text = QString::fromUtf8("Тарнел, объект %1 — лист %2 из %3")
                              .arg(Text(settings.Common.ObjectNumber))
                              .arg(page + 1)
-                             .arg(kReportPageCount);
+                             .arg(pageCount);
     DrawText(painter, line, Qt::AlignRight | Qt::AlignVCenter, text, ReportFont(kSmallTextSize));
 }
 
@@ -205,7 +207,109 @@ void PaintRelay(QPainter& painter, const TRelaySettings& relay) {
     PaintConditions(painter, relay, top);
 }
 
+// What a caption needs at least: its widest word, since a caption wraps between words.
+qreal CaptionWidth(const QFontMetricsF& metrics, const std::string& caption) {
+    qreal width = 0;
+    for (const QString& word : Text(caption).split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        width = std::max(width, metrics.horizontalAdvance(word));
+    }
+    return width;
+}
+
+// The width each column gets: what its widest cell and caption word need. Where the page is too
+// narrow for all, the narrow columns keep their width and the widest ones share what is left
+// alike, so that one long cell (a backup's file name) is cut rather than every column.
+std::vector<qreal> TableColumnWidths(const TReportTable& table, const QFont& captionFont,
+                                     const QFont& cellFont) {
+    const QFontMetricsF captions(captionFont);
+    const QFontMetricsF cells(cellFont);
+    std::vector<qreal> widths;
+    for (std::size_t column = 0; column < table.Columns.size(); ++column) {
+        qreal width = CaptionWidth(captions, table.Columns[column]);
+        for (const std::vector<std::string>& row : table.Rows) {
+            if (column < row.size()) {
+                width = std::max(width, cells.horizontalAdvance(Text(row[column])));
+            }
+        }
+        widths.push_back(width + 2 * kTextIndent);
+    }
+    std::vector<qreal> ascending = widths;
+    std::sort(ascending.begin(), ascending.end());
+    qreal room = kContentWidth;
+    qreal widest = kContentWidth;
+    for (std::size_t i = 0; i < ascending.size(); ++i) {
+        const qreal share = room / static_cast<qreal>(ascending.size() - i);
+        if (ascending[i] > share) {
+            widest = share;
+            break;
+        }
+        room -= ascending[i];
+    }
+    qreal used = 0;
+    for (qreal& width : widths) {
+        width = std::min(width, widest);
+        used += width;
+    }
+    // What is left over goes to the last column, so that the rules run the page's width.
+    if (!widths.empty() && used < kContentWidth) {
+        widths.back() += kContentWidth - used;
+    }
+    return widths;
+}
+
+// A cell's text on one line, cut with "…" where the column is too narrow for it.
+void DrawCell(QPainter& painter, const QRectF& rect, const std::string& text, const QFont& font) {
+    const QRectF inner = rect.adjusted(kTextIndent, 0, -kTextIndent, 0);
+    const QString shown = QFontMetricsF(font).elidedText(Text(text), Qt::ElideRight, inner.width());
+    DrawText(painter, inner, Qt::AlignLeft | Qt::AlignVCenter, shown, font);
+}
+
+// A column's caption, on two lines where its column is narrower than the whole caption.
+void DrawCaption(QPainter& painter, const QRectF& rect, const std::string& text,
+                 const QFont& font) {
+    painter.setFont(font);
+    painter.setPen(Qt::black);
+    painter.drawText(rect.adjusted(kTextIndent, 0, -kTextIndent, 0),
+                     Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap, Text(text));
+}
+
+// One page of a table: its title, the column captions over a rule, then the rows from `first`.
+void PaintTablePage(QPainter& painter, const TReportTable& table, std::size_t first) {
+    const QFont captionFont = ReportFont(kTextSize, true);
+    const QFont cellFont = ReportFont(kTextSize);
+    const std::vector<qreal> widths = TableColumnWidths(table, captionFont, cellFont);
+    qreal top = PaintHeading(painter, kReportMargin, Text(table.Title));
+    auto paintRow = [&](const std::vector<std::string>& cells, const QFont& font, qreal height) {
+        const bool captions = &cells == &table.Columns;
+        qreal left = kReportMargin;
+        for (std::size_t column = 0; column < widths.size(); ++column) {
+            const QRectF rect(left, top, widths[column], height);
+            if (column < cells.size()) {
+                (captions ? DrawCaption : DrawCell)(painter, rect, cells[column], font);
+            }
+            left += widths[column];
+        }
+        top += height;
+        painter.setPen(QPen(kFrameColor, 0.5));
+        painter.drawLine(QPointF(kReportMargin, top), QPointF(kReportMargin + kContentWidth, top));
+    };
+    paintRow(table.Columns, captionFont, kTableCaptionRowHeight);
+    const std::size_t last =
+        std::min(table.Rows.size(), first + static_cast<std::size_t>(ReportTableRowsPerPage()));
+    for (std::size_t row = first; row < last; ++row) {
+        paintRow(table.Rows[row], cellFont, kTableRowHeight);
+    }
+}
+
 }  // namespace
+
+int ReportSheetCount(const std::vector<TReportTable>& tables) {
+    int count = kReportPageCount;
+    for (const TReportTable& table : tables) {
+        count += ReportTablePageCount(table.Rows.size());
+    }
+    return count;
+}
 
 std::string ReportTime(const QDateTime& time) {
     return time.toString(QStringLiteral("dd.MM.yyyy HH:mm")).toStdString();
@@ -229,12 +333,13 @@ std::string ReportFileName(const std::string& objectNumber, const QDate& day) {
 }
 
 void PaintReport(QPagedPaintDevice& device, const TModuleSettings& settings,
-                 const TReportSource& source) {
+                 const TReportSource& source, const std::vector<TReportTable>& tables) {
     QPainter painter(&device);
     if (!painter.isActive()) {
         throw std::runtime_error("Не удалось начать печать отчёта");
     }
     MapPageToDevice(painter, device);
+    const int pageCount = ReportSheetCount(tables);
     for (int page = 0; page < kReportPageCount; ++page) {
         if (page > 0) {
             device.newPage();
@@ -247,12 +352,22 @@ void PaintReport(QPagedPaintDevice& device, const TModuleSettings& settings,
                 PaintRelay(painter, relay);
             }
         }
-        PaintFooter(painter, settings, page);
+        PaintFooter(painter, settings, page, pageCount);
+    }
+    int page = kReportPageCount;
+    for (const TReportTable& table : tables) {
+        for (int sheet = 0; sheet < ReportTablePageCount(table.Rows.size()); ++sheet, ++page) {
+            device.newPage();
+            PaintTablePage(painter, table,
+                           static_cast<std::size_t>(sheet) *
+                               static_cast<std::size_t>(ReportTableRowsPerPage()));
+            PaintFooter(painter, settings, page, pageCount);
+        }
     }
 }
 
 void WriteReportPdf(const std::string& fileName, const TModuleSettings& settings,
-                    const TReportSource& source) {
+                    const TReportSource& source, const std::vector<TReportTable>& tables) {
     // QPdfWriter says nothing of why it could not open the file: opening it first gives the
     // system's reason, and the writer then replaces what this left.
     if (std::FILE* probe = std::fopen(fileName.c_str(), "ab")) {
@@ -268,5 +383,5 @@ void WriteReportPdf(const std::string& fileName, const TModuleSettings& settings
     writer.setCreator(QStringLiteral("tarnel-config"));
     writer.setTitle(QString::fromUtf8("Настройки модуля «Тарнел», объект %1")
                         .arg(Text(settings.Common.ObjectNumber)));
-    PaintReport(writer, settings, source);
+    PaintReport(writer, settings, source, tables);
 }

@@ -1,8 +1,10 @@
 // The report for the customer: the module's settings on A4 pages, the relays' grids drawn with
-// the window's reaction pictures as vectors.
+// the window's reaction pictures as vectors, and after them any tables of plain text the caller
+// adds (the modules written with these settings).
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "model/ModuleSettings.h"
 
@@ -20,6 +22,17 @@ struct TReportSource {
     std::string MadeAt;
 };
 
+// A table on pages of its own after the relays: its title over every page it takes, the columns'
+// captions, and the rows, each a cell of text per column.
+struct TReportTable {
+    std::string Title;
+    std::vector<std::string> Columns;
+    std::vector<std::vector<std::string>> Rows;
+};
+
+// The sheets of a report with these tables: the settings' pages, then each table's.
+int ReportSheetCount(const std::vector<TReportTable>& tables);
+
 // "10.12.2026 18:05", the form of every time the report shows.
 std::string ReportTime(const QDateTime& time);
 // The sources' words: «Прочитано из модуля <time>» and «Файл: <name without its folder>».
@@ -33,8 +46,8 @@ std::string ReportFileName(const std::string& objectNumber, const QDate& day);
 // Paints every page, with newPage between them, onto a PDF writer or a printer set to A4; a
 // page whose printable area is smaller than the report's margins leave is scaled to fit.
 void PaintReport(QPagedPaintDevice& device, const TModuleSettings& settings,
-                 const TReportSource& source);
+                 const TReportSource& source, const std::vector<TReportTable>& tables = {});
 // The report as an A4 PDF file; throws std::runtime_error with the reason in Russian when the
 // file cannot be written.
 void WriteReportPdf(const std::string& fileName, const TModuleSettings& settings,
-                    const TReportSource& source);
+                    const TReportSource& source, const std::vector<TReportTable>& tables = {});

@@ -14,6 +14,17 @@ TReportPlace TableCellPlace(int relayNumber, qreal tableTop, int row, int column
 
 }  // namespace
 
+int ReportTableRowsPerPage() {
+    const qreal room =
+        kReportPageHeight - 2 * kReportMargin - kHeadingHeight - kTableCaptionRowHeight;
+    return static_cast<int>(room / kTableRowHeight);
+}
+
+int ReportTablePageCount(std::size_t rows) {
+    const auto perPage = static_cast<std::size_t>(ReportTableRowsPerPage());
+    return rows == 0 ? 1 : static_cast<int>((rows + perPage - 1) / perPage);
+}
+
 int RelayReportPage(int relayNumber) {
     return 1 + (relayNumber - 1) / kRelaysPerReportPage;
 }

@@ -1,8 +1,9 @@
 // Where the report puts things: A4 portrait pages measured in PDF points from the page's top
-// left corner, the title page first and then two relays to a page.
+// left corner, the title page first, then two relays to a page, then the pages of any tables.
 #pragma once
 
 #include <QRectF>
+#include <cstddef>
 
 #include "model/RelaySettings.h"
 
@@ -13,6 +14,11 @@ inline constexpr int kRelaysPerReportPage = 2;
 // The title page, then the relays two to a page.
 inline constexpr int kReportPageCount =
     1 + (kRelayCount + kRelaysPerReportPage - 1) / kRelaysPerReportPage;
+
+// A table's rows on one page under its title and the row of column captions, and the pages a
+// table of that many rows takes: one at least, so that an empty table still shows its columns.
+int ReportTableRowsPerPage();
+int ReportTablePageCount(std::size_t rows);
 
 // One cell of a grid: the page it is on (from 0) and its rectangle there.
 struct TReportPlace {
@@ -42,6 +48,9 @@ inline constexpr qreal kGridGap = 6.0;
 inline constexpr qreal kConditionCaptionWidth = 110.0;
 inline constexpr qreal kStateTextWidth = 130.0;
 inline constexpr qreal kBlockGap = 24.0;
+// A row of a table page, and its row of column captions, which has room for two lines.
+inline constexpr qreal kTableRowHeight = 16.0;
+inline constexpr qreal kTableCaptionRowHeight = 26.0;
 // A table of events: its title, the row of column numbers and three rows of cells.
 inline constexpr qreal kTableHeight =
     kGridTitleHeight + kColumnCaptionHeight + kEventRowCount * kCellHeight + kGridGap;

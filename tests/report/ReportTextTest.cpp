@@ -1,5 +1,6 @@
-// The report's words as a PDF reader finds them: the title block, the common page and every
-// relay's heading, duration and captions on the relay's own page.
+// The report's words as a PDF reader finds them: the title block, the common page, every
+// relay's heading, duration and captions on the relay's own page, and the pages of a table added
+// after the relays.
 #include <QDate>
 #include <QDateTime>
 
@@ -14,9 +15,10 @@ class ReportTextTest : public ::testing::Test {
   protected:
     void SetUp() override { ASSERT_TRUE(m_dir.isValid()); }
 
-    QString Write(const TModuleSettings& settings, const TReportSource& source) {
+    QString Write(const TModuleSettings& settings, const TReportSource& source,
+                  const std::vector<TReportTable>& tables = {}) {
         const QString pdf = m_dir.filePath(QStringLiteral("report.pdf"));
-        WriteReportPdf(pdf.toStdString(), settings, source);
+        WriteReportPdf(pdf.toStdString(), settings, source, tables);
         return pdf;
     }
 
@@ -106,6 +108,50 @@ TEST_F(ReportTextTest, EachRelayPageHoldsItsRelaysCaptions) {
             EXPECT_NE(text.find(ConditionStateCaption(condition, false)), std::string::npos);
         }
         EXPECT_NE(text.find(" 16"), std::string::npos) << "the last column's number";
+    }
+}
+
+// A table's rows go on as many pages as they need after the relays, each page under the table's
+// title and column captions, and every footer counts the table's pages too.
+TEST_F(ReportTextTest, TableRowsFollowTheRelaysOnPagesOfTheirOwn) {
+    const std::size_t perPage = static_cast<std::size_t>(ReportTableRowsPerPage());
+    const struct {
+        std::size_t Rows;
+        int Pages;
+    } cases[] = {{0, 1}, {3, 1}, {perPage, 1}, {perPage + 1, 2}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Rows);
+        TModuleSettings settings;
+        settings.Common.ObjectNumber = "12";
+        TReportTable table{
+            "Модули, записанные по этим настройкам", {"Номер", "Версия", "Результат"}, {}};
+        for (std::size_t row = 0; row < c.Rows; ++row) {
+            table.Rows.push_back(
+                {"1 → " + std::to_string(20 + row), "VER 08.00", "записано и проверено"});
+        }
+        const QString pdf = Write(settings, {"", "Файл: x.txt", "10.12.2026 18:05"}, {table});
+        const int total = kReportPageCount + c.Pages;
+        EXPECT_EQ(ReportSheetCount({table}), total);
+        EXPECT_NE(PdfPageText(pdf, 0).find("лист 1 из " + std::to_string(total)),
+                  std::string::npos);
+        for (int page = kReportPageCount; page < total; ++page) {
+            const std::string text = PdfPageText(pdf, page);
+            SCOPED_TRACE(text);
+            EXPECT_NE(text.find(table.Title), std::string::npos);
+            EXPECT_NE(text.find("Номер"), std::string::npos);
+            EXPECT_NE(text.find("Результат"), std::string::npos);
+            EXPECT_NE(
+                text.find("лист " + std::to_string(page + 1) + " из " + std::to_string(total)),
+                std::string::npos);
+            // Each row on the page its place in the table gives it, and on no other.
+            for (std::size_t row = 0; row < c.Rows; ++row) {
+                const bool here =
+                    row / perPage == static_cast<std::size_t>(page - kReportPageCount);
+                EXPECT_EQ(text.find("1 → " + std::to_string(20 + row) + " ") != std::string::npos,
+                          here)
+                    << row;
+            }
+        }
     }
 }
 
