@@ -69,14 +69,10 @@ std::optional<std::pair<std::string, int>> TDialogCommands::FindModule() {
     }
     TScanDialog dialog(&m_mainForm);
     dialog.SetPorts(m_questions.ListPorts());
-    {
-        // The port the connect dialog would offer.
-        TConnectDialog connect(&m_mainForm);
-        connect.SetPorts(m_questions.ListPorts());
-        m_settings.LoadConnectSettings(connect);
-        dialog.SetPortName(connect.PortName());
-    }
+    dialog.SetPortName(OfferedPortName());
     dialog.Scan = [this](const std::string& portName, const TScanProgress& progress) {
+        // What answered before a port failed cannot be reached now: nothing is kept.
+        m_foundNumbers.clear();
         TComPort port;
         try {
             port.Open(portName, kAnswerTimeoutMs);
@@ -85,9 +81,13 @@ std::optional<std::pair<std::string, int>> TDialogCommands::FindModule() {
             throw std::runtime_error(OpenFailureText(portName, error));
         }
         try {
-            return ScanModules(
+            std::vector<TScanHit> hits = ScanModules(
                 port.Transport(), [&port](const std::string& text) { port.SendSlow(text); }, m_log,
                 kScanAnswerTimeoutMs, progress);
+            for (const TScanHit& hit : hits) {
+                m_foundNumbers.push_back(hit.ObjectNumber);
+            }
+            return hits;
         } catch (const EDeviceError& error) {
             m_log.WriteError(error.what());
             throw std::runtime_error("Связь с портом " + portName +
@@ -98,6 +98,17 @@ std::optional<std::pair<std::string, int>> TDialogCommands::FindModule() {
         return std::nullopt;
     }
     return std::make_pair(dialog.PortName(), *dialog.ChosenNumber());
+}
+
+std::vector<int> TDialogCommands::FoundNumbers() const {
+    return m_foundNumbers;
+}
+
+std::string TDialogCommands::OfferedPortName() {
+    TConnectDialog connect(&m_mainForm);
+    connect.SetPorts(m_questions.ListPorts());
+    m_settings.LoadConnectSettings(connect);
+    return connect.PortName();
 }
 
 void TDialogCommands::CopyRelay() {
@@ -126,14 +137,16 @@ void TDialogCommands::CopyRelay(int source, const std::vector<int>& targets) {
     });
 }
 
-void TDialogCommands::MakeReport(const std::string& fileName) {
+void TDialogCommands::MakeReport(const std::string& fileName,
+                                 const std::vector<TReportTable>& tables) {
     const TDeviceController* device = m_connection.Device();
     WriteReportPdf(fileName, m_pages.Settings(),
                    {device != nullptr ? device->VersionAnswer() : std::string(),
-                    m_history.ReportSourceText(), ReportTime(QDateTime::currentDateTime())});
+                    m_history.ReportSourceText(), ReportTime(QDateTime::currentDateTime())},
+                   tables);
 }
 
-void TDialogCommands::PrintReport() {
+void TDialogCommands::PrintReport(const std::vector<TReportTable>& tables) {
     QPrinter printer(QPrinter::HighResolution);
     printer.setPageSize(QPageSize(QPageSize::A4));
     printer.setPageOrientation(QPageLayout::Portrait);
@@ -144,7 +157,8 @@ void TDialogCommands::PrintReport() {
         const TDeviceController* device = m_connection.Device();
         PaintReport(printer, m_pages.Settings(),
                     {device != nullptr ? device->VersionAnswer() : std::string(),
-                     m_history.ReportSourceText(), ReportTime(QDateTime::currentDateTime())});
+                     m_history.ReportSourceText(), ReportTime(QDateTime::currentDateTime())},
+                    tables);
         m_mainForm.ShowReportPrinted(printer);
     }
 }

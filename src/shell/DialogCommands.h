@@ -7,6 +7,8 @@
 #include <utility>
 #include <vector>
 
+#include "report/Report.h"
+
 class IUserQuestions;
 class TEditHistory;
 class TLogWriter;
@@ -33,12 +35,18 @@ class TDialogCommands {
     // Asks every object number on a port the user chooses; gives the port and number of the module
     // the user chose to connect to.
     std::optional<std::pair<std::string, int>> FindModule();
+    // The numbers of the modules the last search found, in its order; none before a search, or
+    // after one whose port failed.
+    std::vector<int> FoundNumbers() const;
+    // The port the connect dialog would offer: the one current.ini remembers.
+    std::string OfferedPortName();
     // The relay on screen (relay 1 from another page) to the relays the user chooses.
     void CopyRelay();
     // Gives each target relay (1..5) the source relay's duration and reactions, as one step.
     void CopyRelay(int source, const std::vector<int>& targets);
-    void MakeReport(const std::string& fileName);
-    void PrintReport();
+    // The report of the pages, with the tables given after the relays.
+    void MakeReport(const std::string& fileName, const std::vector<TReportTable>& tables = {});
+    void PrintReport(const std::vector<TReportTable>& tables = {});
 
   private:
     TMainWindow& m_mainForm;
@@ -48,4 +56,5 @@ class TDialogCommands {
     TEditHistory& m_history;
     TLogWriter& m_log;
     IUserQuestions& m_questions;
+    std::vector<int> m_foundNumbers;
 };

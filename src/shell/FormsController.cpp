@@ -38,7 +38,9 @@ TFormsController::TFormsController(TMainWindow& mainForm, TProgressWindow& progr
       m_exchange(mainForm, progress, m_pages, m_connection, m_history, m_backup, m_questions),
       m_files(m_pages, m_settings, m_history, *m_log, m_questions),
       m_compare(mainForm, m_pages, m_connection, m_backup, m_exchange, m_history, m_questions),
-      m_dialogs(mainForm, m_pages, m_settings, m_connection, m_history, *m_log, m_questions) {
+      m_dialogs(mainForm, m_pages, m_settings, m_connection, m_history, *m_log, m_questions),
+      m_batch(mainForm, m_pages, m_connection, m_history, m_backup, m_dialogs, *m_log,
+              m_questions) {
     mainForm.SayCloseDeferred = [&progress] {
         progress.SetNote(
             QString::fromUtf8("Программа закроется, когда обмен с модулем закончится; "
@@ -112,6 +114,22 @@ void TFormsController::ConnectTo(const std::string& portName, int objectNumber) 
         return;
     }
     ConnectAndShow(std::make_pair(portName, objectNumber));
+}
+
+void TFormsController::LoadFromFile(const std::string& fileName) {
+    const std::string before = m_history.FileName();
+    m_files.Load(fileName);
+    if (m_history.FileName() != before) {
+        m_batch.ForgetWrittenModules();
+    }
+}
+
+void TFormsController::ShowBackups() {
+    const std::string before = m_history.FileName();
+    m_dialogs.ShowBackups();
+    if (m_history.FileName() != before) {
+        m_batch.ForgetWrittenModules();
+    }
 }
 
 void TFormsController::FindModule() {

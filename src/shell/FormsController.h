@@ -1,7 +1,8 @@
 // The forms controller: the main window's commands, handed on to the units that do each job (the
 // page host, the tool's settings, the connection, the edit history, the backup, the module
-// exchange, the settings-file commands, the compare and the dialog commands), which it owns and
-// wires together. Whatever the commands ask the user goes through one IUserQuestions.
+// exchange, the settings-file commands, the compare, the dialog commands and the writes to
+// several modules), which it owns and wires together. Whatever the commands ask the user goes
+// through one IUserQuestions.
 #pragma once
 
 #include <filesystem>
@@ -9,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "shell/BatchWriteCommands.h"
 #include "shell/CompareCommands.h"
 #include "shell/DialogCommands.h"
 #include "shell/EditHistory.h"
@@ -54,7 +56,8 @@ class TFormsController : public IMainCommands {
     void ReadAll() override { m_exchange.ReadAll(); }
     void WriteAll() override { m_exchange.WriteAll(); }
     void SelectPage(int index) override { m_pages.SelectPage(index); }
-    void LoadFromFile(const std::string& fileName) override { m_files.Load(fileName); }
+    // Pages loaded from another file are no longer the settings the modules written before got.
+    void LoadFromFile(const std::string& fileName) override;
     void SaveToFile(const std::string& fileName) override { m_files.Save(fileName); }
     void SetCurrentDefaults() override { m_files.SetCurrentDefaults(); }
     void SetAllDefaults() override { m_files.SetAllDefaults(); }
@@ -62,10 +65,14 @@ class TFormsController : public IMainCommands {
     void CompareWithFile(const std::string& fileName) override {
         m_compare.CompareWithFile(fileName);
     }
-    void ShowBackups() override { m_dialogs.ShowBackups(); }
+    void ShowBackups() override;
     void FindModule() override;
-    void MakeReport(const std::string& fileName) override { m_dialogs.MakeReport(fileName); }
-    void PrintReport() override { m_dialogs.PrintReport(); }
+    void WriteSeveralModules() override { m_batch.Run(); }
+    // The report, with the modules written to with the pages' settings on a page of its own.
+    void MakeReport(const std::string& fileName) override {
+        m_dialogs.MakeReport(fileName, m_batch.ReportTables(m_pages.Settings()));
+    }
+    void PrintReport() override { m_dialogs.PrintReport(m_batch.ReportTables(m_pages.Settings())); }
     void WriteChanges() override { m_exchange.WriteChanges(); }
     void Undo() override;
     void CopyRelay() override { m_dialogs.CopyRelay(); }
@@ -90,7 +97,9 @@ class TFormsController : public IMainCommands {
     // without a connection.
     int UnwrittenCount() const { return m_connection.UnwrittenCount(); }
     // True between the locking and the unlocking of the controls around a module exchange.
-    bool IsExchangeRunning() const override { return m_exchange.IsRunning(); }
+    bool IsExchangeRunning() const override {
+        return m_exchange.IsRunning() || m_batch.IsRunning();
+    }
 
     // Another copy of the tool owns the settings: they are read, and never written.
     void SetSettingsReadOnly(bool readOnly);
@@ -142,5 +151,6 @@ class TFormsController : public IMainCommands {
     TSettingsFileCommands m_files;
     TCompareCommands m_compare;
     TDialogCommands m_dialogs;
+    TBatchWriteCommands m_batch;
     bool m_shutDown = false;
 };

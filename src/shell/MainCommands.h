@@ -29,6 +29,9 @@ class IMainCommands {
     virtual void ShowBackups() {}
     // Asks every object number on a port the user chooses, to connect to a module that answered.
     virtual void FindModule() {}
+    // Writes the pages' settings to several modules over a port of its own, or to each module a
+    // bench meets.
+    virtual void WriteSeveralModules() {}
     // The pages as the customer's report: a PDF file, or the printer the user chooses.
     virtual void MakeReport(const std::string& fileName) { static_cast<void>(fileName); }
     virtual void PrintReport() {}

@@ -69,6 +69,7 @@ class TMainWindow : public QMainWindow, public IToolStateView {
     QAction* CompareFileAction;
     QAction* BackupsAction;
     QAction* FindModuleAction;
+    QAction* BatchWriteAction;
     QAction* ReportAction;
     QAction* PrintAction;
     QAction* ExitAction;
@@ -191,6 +192,7 @@ class TMainWindow : public QMainWindow, public IToolStateView {
     void CompareWithFile();
     void ShowBackups();
     void FindModule();
+    void WriteSeveralModules();
     void MakeReport();
     void PrintReport();
     void WriteChangesToModule();

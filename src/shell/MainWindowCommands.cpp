@@ -69,6 +69,10 @@ const TMainCommand kMainCommands[] = {
     // The scan needs the port that a connection would hold.
     {&TMainWindow::FindModuleAction, &TMainWindow::ConnectionMenu, "&Найти модуль…", nullptr, "",
      std::nullopt, &TMainWindow::FindModule, TCommandState::Disconnected, false, false},
+    // The batch opens the port itself, one module after another.
+    {&TMainWindow::BatchWriteAction, &TMainWindow::ConnectionMenu, "&Записать в несколько модулей…",
+     nullptr, "", std::nullopt, &TMainWindow::WriteSeveralModules, TCommandState::Disconnected,
+     false, false},
     {&TMainWindow::DisconnectAction, &TMainWindow::ConnectionMenu, "&Отключиться", "Отключиться",
      "Ctrl+D", TCommandIcon::Disconnect, &TMainWindow::DisconnectFromModule,
      TCommandState::Connected, false, false},
@@ -169,6 +173,15 @@ void TMainWindow::CreateCommands() {
         }
         this->*command.Action = action;
     }
+
+    // A disabled item says why in its tooltip: the batch needs the port a connection holds.
+    BatchWriteAction->setStatusTip(
+        QString::fromUtf8("Записать настройки страниц в несколько модулей подряд; команда "
+                          "доступна, когда программа не подключена к модулю"));
+    BatchWriteAction->setToolTip(QString::fromUtf8(
+        "Записать настройки страниц в несколько модулей подряд.\nДоступно без подключения к "
+        "модулю: запись сама открывает порт. Сначала отключитесь от модуля."));
+    ConnectionMenu->setToolTipsVisible(true);
 
     // Ctrl+Shift+Z redoes as well, as in most editors.
     RedoAction->setShortcuts({QKeySequence("Ctrl+Y"), QKeySequence("Ctrl+Shift+Z")});
@@ -298,6 +311,10 @@ void TMainWindow::ShowBackups() {
 
 void TMainWindow::FindModule() {
     RunController([](IMainCommands& c) { c.FindModule(); });
+}
+
+void TMainWindow::WriteSeveralModules() {
+    RunController([](IMainCommands& c) { c.WriteSeveralModules(); });
 }
 
 void TMainWindow::MakeReport() {

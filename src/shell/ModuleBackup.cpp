@@ -41,18 +41,39 @@ bool TModuleBackup::BackUpBeforeWrite() {
         return false;
     }
     device = m_connection.Device();
-    const std::string& portName = m_connection.PortName();
     try {
-        const std::filesystem::path path = store.Save(
-            device->KnownValues().Values(), device->Device().GetObjectNumber(),
-            device->VersionAnswer(), std::chrono::system_clock::now(),
-            TBackupOrigin{portName, AdapterSerialNumber(portName), m_history.FileName()});
+        const std::filesystem::path path =
+            SaveCopy(device->KnownValues().Values(), device->Device().GetObjectNumber(),
+                     device->VersionAnswer(), m_connection.PortName());
         m_log.WriteInfo("Резервная копия модуля: " + path.string());
     } catch (const std::runtime_error& error) {
         return WriteWithoutBackup(error);
     }
     m_backedUp = true;
     return true;
+}
+
+std::filesystem::path TModuleBackup::SaveCopy(const TModuleSettings& module, int objectNumber,
+                                              const std::string& version,
+                                              const std::string& portName) const {
+    const TBackupStore store(m_settings.BackupFolder());
+    return store.Save(module, objectNumber, version, std::chrono::system_clock::now(),
+                      TBackupOrigin{portName, AdapterSerialNumber(portName), m_history.FileName()});
+}
+
+// The copies are saved as each module is reached; a folder that takes none is found before the
+// first module is asked anything.
+TCopyFolder TModuleBackup::CheckFolderForWrites() {
+    try {
+        TBackupStore(m_settings.BackupFolder()).CheckWritable();
+    } catch (const std::runtime_error& error) {
+        const bool backedUp = m_backedUp;
+        const bool write = WriteWithoutBackup(error);
+        // The connection's own copy is another matter.
+        m_backedUp = backedUp;
+        return write ? TCopyFolder::WithoutCopies : TCopyFolder::Refused;
+    }
+    return TCopyFolder::TakesCopies;
 }
 
 // On site the installer may have no other folder at hand: the write can go on without a copy, at

@@ -2,13 +2,26 @@
 // folder the copies go to.
 #pragma once
 
+#include <filesystem>
 #include <stdexcept>
+#include <string>
 
 class IUserQuestions;
 class TEditHistory;
 class TLogWriter;
 class TModuleConnection;
 class TToolSettings;
+struct TModuleSettings;
+
+// Whether writes that take a copy of each module may begin.
+enum class TCopyFolder {
+    // The folder takes the copies.
+    TakesCopies,
+    // It does not, and the user chose to write without copies.
+    WithoutCopies,
+    // It does not, and the user chose not to write.
+    Refused,
+};
 
 class TModuleBackup {
   public:
@@ -28,6 +41,15 @@ class TModuleBackup {
     void ForgetCopy() { m_backedUp = false; }
     // "Настройки → Папка резервных копий…": another folder for the copies, kept in current.ini.
     void ChooseFolder();
+
+    // Before writes to several modules, each of which gets its copy as it is reached: checks the
+    // folder as a connection's first write does, and asks as it asks when the folder takes none.
+    TCopyFolder CheckFolderForWrites();
+    // Saves a module's settings as they were before a write, under the number it had then, with
+    // the port it was reached on and the file the pages came from; gives the copy's path. Throws
+    // std::runtime_error "Резервная копия не сохранена: <reason>".
+    std::filesystem::path SaveCopy(const TModuleSettings& module, int objectNumber,
+                                   const std::string& version, const std::string& portName) const;
 
   private:
     // A copy that cannot be made: asks whether to write without one; true writes.

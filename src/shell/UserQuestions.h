@@ -12,6 +12,7 @@
 
 class QPrintDialog;
 class TBackupsDialog;
+class TBatchWriteDialog;
 class TCompareWindow;
 class TConnectDialog;
 class TCopyRelayDialog;
@@ -52,4 +53,8 @@ class IUserQuestions {
     virtual bool RunCopyRelayDialog(TCopyRelayDialog& dialog) = 0;
     // True prints.
     virtual bool RunPrintDialog(QPrintDialog& dialog) = 0;
+    // «Записать в несколько модулей…»: the dialog runs its writes itself until it is closed.
+    virtual void RunBatchWriteDialog(TBatchWriteDialog& dialog) = 0;
+    // Where to save the table of modules written, offering a path; nothing when the user cancels.
+    virtual std::optional<std::string> ChooseCsvFile(const std::string& offered) = 0;
 };

@@ -1,5 +1,7 @@
 #include "shell/WindowQuestions.h"
 
+#include <QApplication>
+#include <QFile>
 #include <QFileDialog>
 #include <QLabel>
 #include <QMessageBox>
@@ -9,6 +11,7 @@
 #include "serial/SerialEnum.h"
 #include "shell/AppErrorReport.h"
 #include "shell/BackupsDialog.h"
+#include "shell/BatchWriteDialog.h"
 #include "shell/CompareWindow.h"
 #include "shell/ConnectDialog.h"
 #include "shell/CopyRelayDialog.h"
@@ -115,4 +118,23 @@ bool TWindowQuestions::RunCopyRelayDialog(TCopyRelayDialog& dialog) {
 
 bool TWindowQuestions::RunPrintDialog(QPrintDialog& dialog) {
     return dialog.exec() == QDialog::Accepted;
+}
+
+void TWindowQuestions::RunBatchWriteDialog(TBatchWriteDialog& dialog) {
+    dialog.exec();
+}
+
+// Over the window that asks: the batch dialog is open when the table is saved.
+std::optional<std::string> TWindowQuestions::ChooseCsvFile(const std::string& offered) {
+    QWidget* over = QApplication::activeModalWidget();
+    QFileDialog dialog(over != nullptr ? over : &m_parent, QString::fromUtf8("Сохранить таблицу"),
+                       QString::fromStdString(offered), QString::fromUtf8("Таблица CSV (*.csv)"));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setDefaultSuffix("csv");
+    UseFileListAccessibility(dialog);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+        return std::nullopt;
+    }
+    return QFile::encodeName(dialog.selectedFiles().front()).toStdString();
 }

@@ -27,6 +27,8 @@ class TWindowQuestions : public IUserQuestions {
     bool RunScanDialog(TScanDialog& dialog) override;
     bool RunCopyRelayDialog(TCopyRelayDialog& dialog) override;
     bool RunPrintDialog(QPrintDialog& dialog) override;
+    void RunBatchWriteDialog(TBatchWriteDialog& dialog) override;
+    std::optional<std::string> ChooseCsvFile(const std::string& offered) override;
 
   private:
     QWidget& m_parent;
