@@ -25,6 +25,7 @@
 #include "pages/RelayPage.h"
 #include "shell/AppErrorReport.h"
 #include "shell/BackupsDialog.h"
+#include "shell/BatchWriteDialog.h"
 #include "shell/CompareWindow.h"
 #include "shell/ConnectDialog.h"
 #include "shell/ErrorListWindow.h"
@@ -136,6 +137,7 @@ class TSceneQuestions : public TWindowQuestions {
     std::function<bool(TBackupsDialog& dialog)> BackupsDialogScene;
     std::function<bool(QPrintDialog& dialog)> PrintDialogScene;
     std::function<bool(TScanDialog& dialog)> ScanDialogScene;
+    std::function<void(TBatchWriteDialog& dialog)> BatchWriteDialogScene;
 
     std::vector<TSerialPortInfo> ListPorts() override { return SamplePorts(); }
     bool RunConnectDialog(TConnectDialog& dialog) override {
@@ -159,6 +161,10 @@ class TSceneQuestions : public TWindowQuestions {
     }
     bool RunScanDialog(TScanDialog& dialog) override {
         return ScanDialogScene ? ScanDialogScene(dialog) : TWindowQuestions::RunScanDialog(dialog);
+    }
+    void RunBatchWriteDialog(TBatchWriteDialog& dialog) override {
+        BatchWriteDialogScene ? BatchWriteDialogScene(dialog)
+                              : TWindowQuestions::RunBatchWriteDialog(dialog);
     }
 };
 
@@ -332,6 +338,21 @@ int main(int argc, char** argv) {
             return false;
         };
         controller.FindModule();
+
+        // The pages, one value changed, written to the emulated module and to a number nobody
+        // answers.
+        relay.ZoneGrid->SetFocusCell(7, 1);
+        QTest::keyClick(relay.ZoneGrid, Qt::Key_Space);
+        tool.questions.BatchWriteDialogScene = [&](TBatchWriteDialog& dialog) {
+            dialog.show();
+            dialog.SetPortName(module.DevicePath());
+            dialog.NumbersEdit->setText("12, 13");
+            dialog.StartRun();
+            Settle();
+            Photograph(Framed(dialog), name("batch-write"));
+        };
+        controller.WriteSeveralModules();
+        controller.Undo();
         main.close();
     }
     {
