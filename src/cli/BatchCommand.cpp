@@ -68,9 +68,9 @@ std::vector<int> Untouched(const std::vector<int>& numbers,
     for (const int number : numbers) {
         bool taken = false;
         for (const TBatchModuleRow& row : rows) {
-            taken = taken || (bench ? row.GivenNumber == number
-                                    : row.ObjectNumber == number &&
-                                          row.Result != TBatchResult::Cancelled);
+            taken = taken ||
+                    (bench ? row.GivenNumber == number
+                           : row.ObjectNumber == number && row.Result != TBatchResult::Cancelled);
         }
         if (!taken) {
             left.push_back(number);
