@@ -75,7 +75,7 @@ class TArgumentReader {
         std::string_view rest = text;
         while (true) {
             const std::size_t comma = std::min(rest.find(','), rest.size());
-            const auto number = ParseObjectNumber(rest.substr(0, comma));
+            const auto number = ParseEmulatedNumber(rest.substr(0, comma));
             if (!number) {
                 throw std::invalid_argument(option + " needs numbers from 0 to " +
                                             std::to_string(kLargestObjectNumber) +
@@ -94,7 +94,7 @@ class TArgumentReader {
 
     std::int32_t ObjectNumberOf(const std::string& option) {
         const std::string& text = ValueOf(option);
-        const auto number = ParseObjectNumber(text);
+        const auto number = ParseEmulatedNumber(text);
         if (!number) {
             throw std::invalid_argument(option + " needs an object number from 0 to " +
                                         std::to_string(kLargestObjectNumber) + ", not \"" + text +
@@ -108,7 +108,7 @@ class TArgumentReader {
         const std::string& text = ValueOf(option);
         const std::size_t colon = text.find(':');
         const auto number =
-            colon == std::string::npos ? std::nullopt : ParseObjectNumber(text.substr(0, colon));
+            colon == std::string::npos ? std::nullopt : ParseEmulatedNumber(text.substr(0, colon));
         if (!number || colon + 1 == text.size()) {
             throw std::invalid_argument(option +
                                         " needs an object number and letters, e.g. 12:A, " +

@@ -7,6 +7,8 @@
 #include <stdexcept>
 #include <utility>
 
+#include "model/IntegerText.h"
+
 namespace {
 
 constexpr std::string_view kIgnoreWritesWord = "ignore-writes=";
@@ -33,11 +35,10 @@ std::vector<std::string_view> Words(std::string_view line) {
 
 }  // namespace
 
-std::optional<std::int32_t> ParseObjectNumber(std::string_view text) {
-    std::int32_t number = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
-    if (text.empty() || text.front() == '-' || error != std::errc() ||
-        end != text.data() + text.size() || number > kLargestObjectNumber) {
+std::optional<std::int32_t> ParseEmulatedNumber(std::string_view text) {
+    // Nine digits hold every number up to kLargestObjectNumber.
+    const std::optional<std::int32_t> number = ParsePlainNumber(text, 9);
+    if (!number || *number > kLargestObjectNumber) {
         return std::nullopt;
     }
     return number;
@@ -64,7 +65,7 @@ std::optional<TLineControlCommand> ParseLineControl(std::string_view line) {
         Refuse(line, "not a command; " + std::string(kCommandForms));
     std::size_t next = 1;
     if (next < words.size() && words[next].find_first_not_of("0123456789") == std::string::npos) {
-        command.ObjectNumber = ParseObjectNumber(words[next]);
+        command.ObjectNumber = ParseEmulatedNumber(words[next]);
         if (!command.ObjectNumber) {
             Refuse(line, "an object number is 0 to " + std::to_string(kLargestObjectNumber));
         }

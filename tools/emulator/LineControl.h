@@ -17,7 +17,7 @@ inline constexpr std::int32_t kLargestObjectNumber = 999'999'999;
 
 // An object number as the options and commands write it: decimal digits only, up to
 // kLargestObjectNumber.
-std::optional<std::int32_t> ParseObjectNumber(std::string_view text);
+std::optional<std::int32_t> ParseEmulatedNumber(std::string_view text);
 
 // Faults of one module among several, added to those every module has.
 struct TObjectFaults {
