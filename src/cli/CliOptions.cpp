@@ -7,6 +7,7 @@
 #include <limits>
 #include <optional>
 #include <set>
+#include <stdexcept>
 
 #include "control/ModuleScan.h"
 #include "model/IntegerText.h"
@@ -24,6 +25,9 @@ enum class TOptionId {
     Verify,
     KeepNumber,
     NoBackup,
+    KeepGoing,
+    Each,
+    Renumber,
     Log,
     Quiet,
     Help,
@@ -59,6 +63,9 @@ const std::vector<TOptionRule>& OptionRules() {
         {TOptionId::Verify, "verify", 0, false, {"write", "read", "diff"}},
         {TOptionId::KeepNumber, "keep-number", 0, false, {"write", "diff"}},
         {TOptionId::NoBackup, "no-backup", 0, false, {"write"}},
+        {TOptionId::KeepGoing, "keep-going", 0, false, {"write"}},
+        {TOptionId::Each, "each", 0, true, {"write"}},
+        {TOptionId::Renumber, "renumber", 0, true, {"write"}},
         {TOptionId::Log, "log", 0, false, kLineCommands},
         {TOptionId::Log, "verbose", 'v', false, kLineCommands},
         {TOptionId::Quiet, "quiet", 'q', false, kLineCommands},
@@ -111,6 +118,38 @@ int ParseNumber(const std::string& what, const std::string& text, int minimum, i
                         std::to_string(minimum) + " до " + std::to_string(maximum) + ")");
     }
     return *value;
+}
+
+// A list of several modules rather than one number: "11,12", "13-15".
+bool IsNumberList(const std::string& text) {
+    return text.find(',') != std::string::npos || text.find('-', 1) != std::string::npos;
+}
+
+std::vector<int> ParseNumberList(const std::string& what, const std::string& text) {
+    try {
+        return ParseObjectNumberList(text);
+    } catch (const std::invalid_argument& error) {
+        throw ECliUsage("Неверный список " + what + ": \"" + text + "\" (" + error.what() + ")");
+    }
+}
+
+// What a write to several modules cannot be given together.
+void CheckSeveralModules(const TCliOptions& options) {
+    if (options.EachFrom.has_value() != !options.RenumberTo.empty()) {
+        throw ECliUsage("--each и --renumber задаются вместе: --each НОМЕР --renumber СПИСОК");
+    }
+    if (!options.EachFrom) {
+        return;
+    }
+    if (options.ObjectNumber >= 0) {
+        throw ECliUsage("С --each номер модуля задаёт --each, а не --object");
+    }
+    if (options.KeepNumber) {
+        throw ECliUsage("--keep-number и --renumber противоречат друг другу");
+    }
+    if (options.KeepGoing) {
+        throw ECliUsage("--keep-going не нужен с --each: стенд и так продолжает после ошибки");
+    }
 }
 
 // Splits the arguments into options and the rest, in their order.
@@ -263,6 +302,11 @@ TCliOptions ParseCliOptions(const std::vector<std::string>& args,
                 options.Port = option.Value;
                 break;
             case TOptionId::Object:
+                if (command == "write" && IsNumberList(option.Value)) {
+                    options.ObjectNumbers = ParseNumberList(option.Spelled, option.Value);
+                    options.ObjectNumber = options.ObjectNumbers.front();
+                    break;
+                }
                 options.ObjectNumber = ParseNumber(option.Spelled, option.Value, kMinObjectNumber,
                                                    kMaxObjectNumber, kObjectNumberDigits);
                 break;
@@ -283,6 +327,16 @@ TCliOptions ParseCliOptions(const std::vector<std::string>& args,
                 break;
             case TOptionId::NoBackup:
                 options.NoBackup = true;
+                break;
+            case TOptionId::KeepGoing:
+                options.KeepGoing = true;
+                break;
+            case TOptionId::Each:
+                options.EachFrom = ParseNumber(option.Spelled, option.Value, kMinObjectNumber,
+                                               kMaxObjectNumber, kObjectNumberDigits);
+                break;
+            case TOptionId::Renumber:
+                options.RenumberTo = ParseNumberList(option.Spelled, option.Value);
                 break;
             case TOptionId::Log:
                 options.Log = true;
@@ -307,7 +361,14 @@ TCliOptions ParseCliOptions(const std::vector<std::string>& args,
     } else if (!positional.empty()) {
         throw ECliUsage("Лишний аргумент " + positional.front());
     }
+    if (command == "write") {
+        CheckSeveralModules(options);
+    }
     if (IsDeviceCommand(command)) {
+        if (options.EachFrom) {
+            // The bench reaches its modules at --each; TARNEL_OBJECT names none of them.
+            options.ObjectNumber = *options.EachFrom;
+        }
         if (options.Port.empty() && environment.Port && !environment.Port->empty()) {
             options.Port = *environment.Port;
         }
@@ -361,7 +422,10 @@ const std::array<TCommandHelp, 8> kCommandHelp{{
      true},
     {"show", "tarnel-cli show -p ПОРТ -o N",
      "Читает все настройки модуля и показывает их таблицей для человека.\n", true},
-    {"write", "tarnel-cli write -p ПОРТ -o N [--changed] [--verify] [--keep-number] ФАЙЛ|-",
+    {"write",
+     "tarnel-cli write -p ПОРТ -o N [--changed] [--verify] [--keep-number] ФАЙЛ|-\n"
+     "  tarnel-cli write -p ПОРТ -o СПИСОК [--changed] [--keep-going] ФАЙЛ|-\n"
+     "  tarnel-cli write -p ПОРТ --each N --renumber СПИСОК [--changed] ФАЙЛ|-",
      "Записывает в модуль значения, которые есть в файле (или в стандартном вводе для «-»),\n"
      "и только их: значения, которых в файле нет, не записываются. Файл без единого значения\n"
      "модуля не принимается. Если хоть одно значение неверно (не число, вне диапазона, код\n"
@@ -375,7 +439,22 @@ const std::array<TCommandHelp, 8> kCommandHelp{{
      "      --changed        сначала прочитать модуль и записать только отличающиеся значения\n"
      "      --verify         после записи прочитать модуль и сравнить с файлом\n"
      "      --keep-number    оставить модулю его номер объекта, что бы ни было в файле\n"
-     "      --no-backup      писать без резервной копии\n",
+     "      --no-backup      писать без резервной копии\n"
+     "Несколько модулей на одной линии: -o СПИСОК («11,12,13-15») записывает файл в каждый\n"
+     "модуль по очереди при одном открытии порта. Каждый модуль сохраняет свой номер объекта\n"
+     "(как с --keep-number), получает свою резервную копию, после записи читается и\n"
+     "сравнивается с файлом. В стандартный вывод — строка на модуль через табуляцию: номер,\n"
+     "версия, записано значений, резервная копия («-» — нет), время в секундах, результат\n"
+     "(«записано и проверено», «не отвечает», «ошибка: …»). Код 0 — только если каждый модуль\n"
+     "записан и проверен.\n"
+     "      --keep-going     после модуля с ошибкой продолжать со следующим\n"
+     "Стенд: --each N --renumber СПИСОК ждёт модуль с номером N (новый модуль), записывает в\n"
+     "него файл с очередным номером из СПИСКА («11-30»), проверяет, ждёт, пока модуль снимут,\n"
+     "и следующий; строка на модуль — как выше, номер как «1->11». Модуль не получает номер\n"
+     "дважды, даже после ошибки. Работает, пока не кончится список или до Ctrl+C; в конце —\n"
+     "итог в stderr.\n"
+     "      --each N         номер, с которым приходят новые модули\n"
+     "      --renumber СПИСОК номера, которые получают модули по очереди\n",
      true},
     {"diff", "tarnel-cli diff -p ПОРТ -o N [--verify] [--keep-number] ФАЙЛ|-",
      "Читает модуль и сравнивает его со значениями, которые есть в файле; значения, которых\n"

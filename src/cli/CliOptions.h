@@ -22,8 +22,17 @@ struct TCliOptions {
     std::string Command;
     std::string HelpTopic;  // help: the command whose help is asked for; empty for all
     std::string Port;
-    // backups: the object whose copies are listed, -1 for all.
+    // backups: the object whose copies are listed, -1 for all. write with a list: its first.
     int ObjectNumber = -1;
+    // write: the modules to write, each keeping its own number, when -o gives a list ("11,12,
+    // 13-15"); a single number leaves it empty and the write is the one-module write.
+    std::vector<int> ObjectNumbers;
+    // write: go on after a module of the list failed.
+    bool KeepGoing = false;
+    // write --each FROM --renumber LIST: the bench, one module after another at FROM, each given
+    // the next number of the list.
+    std::optional<int> EachFrom;
+    std::vector<int> RenumberTo;
     std::string Output;  // read: the settings file to write, "-" or empty for standard output
     std::string File;    // write, diff: the settings file, "-" for standard input
     bool Changed = false;

@@ -14,6 +14,7 @@
 #include <optional>
 
 #include "backup/BackupStore.h"
+#include "cli/BatchCommand.h"
 #include "cli/CliConsole.h"
 #include "cli/CliOptions.h"
 #include "cli/ModuleSettingsFile.h"
@@ -243,6 +244,9 @@ int RunWrite(const TCliOptions& options, TConsole& console) {
         } catch (const std::runtime_error& error) {
             RefuseWithoutBackup(error);
         }
+    }
+    if (!options.ObjectNumbers.empty() || options.EachFrom) {
+        return RunBatchWrite(options, console, file, backups, BackupOriginOf(options), PrintOut);
     }
     const std::unique_ptr<TModuleSession> session = OpenSession(options, console);
     TDeviceController& controller = session->Controller();

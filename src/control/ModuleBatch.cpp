@@ -268,16 +268,16 @@ std::vector<TBatchModuleRow> RunBench(TModuleBatch& batch, int from,
         if (row.Result == TBatchResult::Cancelled || next >= numbers.size()) {
             return rows;
         }
-        // Whatever became of it, the module is not taken again: the next one is the module that
-        // answers once this one has been gone for a while.
+        // Whatever became of it, the module is not taken again: it is looked for at the number
+        // it has now until it has been gone for a while. A module that got its new number may
+        // be followed at once by the next one at the bench's number.
         const int now = row.GivenNumber.value_or(from);
         state(TBenchState::WaitingForRemoval, now);
         for (int silentLooks = 0; silentLooks < kBenchSilentLooksToRemoval;) {
             if (!pause()) {
                 return rows;
             }
-            const bool present = batch.Answers(from) || (now != from && batch.Answers(now));
-            silentLooks = present ? 0 : silentLooks + 1;
+            silentLooks = batch.Answers(now) ? 0 : silentLooks + 1;
         }
     }
     return rows;

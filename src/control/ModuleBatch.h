@@ -122,8 +122,8 @@ struct TBenchEvents {
 
 // How long a bench waits between two looks at the line.
 inline constexpr std::chrono::milliseconds kBenchPollInterval{300};
-// A module counts as taken away after this many looks in a row found neither its old nor its new
-// number answering, so that one lost answer does not let it be written twice.
+// A module counts as taken away after this many looks in a row found its number silent, so that
+// one lost answer does not let it be written twice.
 inline constexpr int kBenchSilentLooksToRemoval = 2;
 
 // One module after another at the number `from`: each that answers gets the settings and the next

@@ -40,6 +40,29 @@ TEST(CliOptionsTest, CommandsTakeTheirOptionsInAnyOrder) {
     EXPECT_FALSE(ParseCliOptions({"read", "-p", "a", "-o", "1"}).Verify);
 }
 
+TEST(CliOptionsTest, AWriteTakesAListOfModulesOrABench) {
+    const TCliEnvironment shell{std::string("/dev/ttyUSB3"), std::string("42")};
+    const TCliOptions list =
+        ParseCliOptions({"write", "-p", "a", "-o", "11,12,13-15", "--keep-going", "f"});
+    EXPECT_EQ(list.ObjectNumbers, (std::vector<int>{11, 12, 13, 14, 15}));
+    EXPECT_EQ(list.ObjectNumber, 11);
+    EXPECT_TRUE(list.KeepGoing);
+    EXPECT_FALSE(list.EachFrom);
+
+    // One number stays the one-module write, as it always was.
+    const TCliOptions one = ParseCliOptions({"write", "-p", "a", "-o", "11", "f"});
+    EXPECT_TRUE(one.ObjectNumbers.empty());
+    EXPECT_EQ(one.ObjectNumber, 11);
+
+    // The bench's number is --each's, whatever the shell names.
+    const TCliOptions bench = ParseCliOptions(
+        {"write", "--each", "1", "--renumber", "11-13,20", "--no-backup", "-q", "f"}, shell);
+    EXPECT_EQ(bench.EachFrom, 1);
+    EXPECT_EQ(bench.ObjectNumber, 1);
+    EXPECT_EQ(bench.RenumberTo, (std::vector<int>{11, 12, 13, 20}));
+    EXPECT_TRUE(bench.NoBackup && bench.Quiet);
+}
+
 // The port to check comes as the argument, as --port, or from the shell, in that order.
 TEST(CliOptionsTest, CheckPortTakesThePortAsArgumentOptionOrFromTheShell) {
     const TCliEnvironment shell{std::string("/dev/ttyUSB3"), std::string("42")};
@@ -191,6 +214,21 @@ TEST(CliOptionsTest, BadCommandLinesAreRefusedWithTheirReason) {
         {{"check-port", "a", "-o", "1"}, "Команда check-port не принимает параметр -o"},
         {{"check-port", "a", "--timeout", "100"}, "не принимает параметр --timeout"},
         {{"check-port", "a", "-q"}, "не принимает параметр -q"},
+        {{"read", "-p", "p", "-o", "11,12"}, "Неверное значение -o"},
+        {{"write", "-p", "p", "-o", "11,,12", "f"}, "пустой элемент"},
+        {{"write", "-p", "p", "-o", "14-11", "f"}, "от большего номера к меньшему"},
+        {{"write", "-p", "p", "-o", "11,11", "f"}, "дважды"},
+        {{"write", "-p", "p", "-o", "11,100", "f"}, "100 вне диапазона"},
+        {{"write", "-p", "p", "--each", "1", "f"}, "--each и --renumber задаются вместе"},
+        {{"write", "-p", "p", "-o", "1", "--renumber", "11-12", "f"}, "задаются вместе"},
+        {{"write", "-p", "p", "-o", "1", "--each", "1", "--renumber", "11", "f"},
+         "номер модуля задаёт --each"},
+        {{"write", "-p", "p", "--each", "1", "--renumber", "11", "--keep-number", "f"},
+         "противоречат"},
+        {{"write", "-p", "p", "--each", "1", "--renumber", "11", "--keep-going", "f"},
+         "--keep-going не нужен"},
+        {{"write", "-p", "p", "--each", "100", "--renumber", "11", "f"}, "--each"},
+        {{"diff", "-p", "p", "-o", "1", "--keep-going", "f"}, "не принимает параметр --keep-going"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(Joined(c.Args));

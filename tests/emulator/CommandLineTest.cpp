@@ -1,7 +1,11 @@
 // The emulator program's arguments.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdint>
 #include <limits>
+#include <map>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -9,6 +13,8 @@
 #include "emulator/EmulatorCommandLine.h"
 
 namespace {
+
+using namespace std::chrono_literals;
 
 TEST(EmulatorCommandLine, DefaultsArePacedFaultlessAndUnaddressed) {
     const TEmulatorCommandLine line = ParseEmulatorCommandLine({});
@@ -128,10 +134,149 @@ TEST(EmulatorCommandLine, RefusesWhatItCannotUse) {
         {"--ignore", ""},
         {"--frobnicate"},
         {"extra"},
+        {"--object", "11,"},
+        {"--object", ",11"},
+        {"--object", "11,,12"},
+        {"--object", "11;12"},
+        {"--object", "11, 12"},
+        {"--object", "11,-12"},
+        {"--object", "11,1000000000"},
+        {"--object", "11,12,11"},
+        {"--object", "7,7"},
+        {"--ignore-writes", ""},
+        {"--silent-object", "12"},
+        {"--object", "11", "--silent-object", "12"},
+        {"--object", "11,12", "--silent-object", "x"},
+        {"--object", "11,12", "--silent-object"},
+        {"--ignore-writes-object", "12:A"},
+        {"--object", "12", "--ignore-writes-object", "12"},
+        {"--object", "12", "--ignore-writes-object", "12:"},
+        {"--object", "12", "--ignore-writes-object", ":A"},
+        {"--object", "12", "--ignore-writes-object", "x:A"},
+        {"--object", "12", "--ignore-writes-object", "13:A"},
+        {"--swap-every", "0"},
+        {"--swap-every", "0.0004"},
+        {"--swap-every", "-1"},
+        {"--swap-every", "1e3"},
+        {"--swap-every", "nan"},
+        {"--swap-every", "86401"},
+        {"--swap-every"},
+        {"--swap-gap", "100"},
+        {"--swap-every", "1", "--swap-gap", "1000"},
+        {"--swap-every", "1", "--swap-gap", "-1"},
+        {"--swap-every", "1", "--swap-gap", "0.5"},
     };
     for (const auto& arguments : refused) {
         SCOPED_TRACE(testing::PrintToString(arguments));
         EXPECT_THROW(ParseEmulatorCommandLine(arguments), std::invalid_argument);
+    }
+}
+
+TEST(EmulatorCommandLine, TakesModuleListsTheirFaultsAndSwapsAndListsThemInTheHelp) {
+    struct TCase {
+        std::vector<std::string> Arguments;
+        std::vector<std::int32_t> Numbers;
+        std::map<std::int32_t, TObjectFaults> Faults;
+        std::string IgnoreWrites;
+        std::chrono::milliseconds SwapEvery;
+        std::chrono::milliseconds SwapGap;
+    };
+    const TCase cases[] = {
+        {{"--object", "11,12,13"}, {11, 12, 13}, {}, "", 0ms, 800ms},
+        {{"--object", "0,999999999"}, {0, 999'999'999}, {}, "", 0ms, 800ms},
+        {{"--object", "007"}, {7}, {}, "", 0ms, 800ms},
+        {{"--object", "5", "--object", "13,12"}, {13, 12}, {}, "", 0ms, 800ms},
+        {{"--object", "11,12", "--silent-object", "12"},
+         {11, 12},
+         {{12, {true, ""}}},
+         "",
+         0ms,
+         800ms},
+        {{"--ignore-writes-object", "11:AT", "--silent-object", "11", "--object", "12,11"},
+         {12, 11},
+         {{11, {true, "AT"}}},
+         "",
+         0ms,
+         800ms},
+        {{"--ignore-writes", "T"}, {}, {}, "T", 0ms, 800ms},
+        {{"--swap-every", "1.5"}, {}, {}, "", 1500ms, 800ms},
+        {{"--swap-gap", "0", "--swap-every", "2"}, {}, {}, "", 2s, 0ms},
+        {{"--swap-every", ".25", "--swap-gap", "249"}, {}, {}, "", 250ms, 249ms},
+    };
+    const std::string usage = EmulatorUsage();
+    for (const TCase& good : cases) {
+        SCOPED_TRACE(testing::PrintToString(good.Arguments));
+        const TEmulatorCommandLine line = ParseEmulatorCommandLine(good.Arguments);
+        EXPECT_EQ(line.ObjectNumbers, good.Numbers);
+        EXPECT_EQ(line.ObjectNumber, good.Numbers.empty()
+                                         ? std::nullopt
+                                         : std::optional<std::int32_t>(good.Numbers.front()));
+        EXPECT_EQ(line.ObjectFaults, good.Faults);
+        EXPECT_EQ(line.Options.Behaviour.Faults.IgnoreWriteLetters, good.IgnoreWrites);
+        EXPECT_EQ(line.SwapEvery, good.SwapEvery);
+        EXPECT_EQ(line.SwapGap, good.SwapGap);
+        for (const std::string& argument : good.Arguments) {
+            if (argument.starts_with("--")) {
+                EXPECT_NE(usage.find(argument + " "), std::string::npos) << argument;
+            }
+        }
+    }
+}
+
+TEST(EmulatorCommandLine, RefusalOfARepeatedObjectNumberNamesIt) {
+    try {
+        ParseEmulatorCommandLine({"--object", "11,12,11"});
+        ADD_FAILURE() << "a repeated number was taken";
+    } catch (const std::invalid_argument& error) {
+        EXPECT_NE(std::string(error.what()).find("11 twice"), std::string::npos) << error.what();
+    }
+}
+
+TEST(EmulatorCommandLine, StartsAModuleForEachObjectNumberFromTheSameMemory) {
+    TModuleState memory = PowerUpState(5);
+    memory.Relays[2].Duration = 9;
+    struct TModule {
+        std::int32_t Number;
+        bool Silent;
+        std::string IgnoreWrites;
+    };
+    struct TCase {
+        std::vector<std::string> Arguments;
+        std::vector<TModule> Modules;
+        std::int32_t PlugNumber;
+    };
+    const TCase cases[] = {
+        {{}, {{5, false, ""}}, kEmulatedObjectNumber},
+        {{"--object", "42"}, {{42, false, ""}}, 42},
+        {{"--object", "42", "--silent-object", "42"}, {{42, true, ""}}, 42},
+        {{"--object", "13,11,12", "--silent-object", "12", "--ignore-writes-object", "13:T",
+          "--ignore-writes", "A"},
+         {{13, false, "AT"}, {11, false, "A"}, {12, true, "A"}},
+         13},
+    };
+    for (const TCase& run : cases) {
+        SCOPED_TRACE(testing::PrintToString(run.Arguments));
+        std::vector<std::string> arguments = run.Arguments;
+        arguments.push_back("--lowercase");
+        const TEmulatorCommandLine line = ParseEmulatorCommandLine(arguments);
+        const std::vector<TPluggedModule> modules = StartingModules(line, memory);
+        ASSERT_EQ(modules.size(), run.Modules.size());
+        for (std::size_t i = 0; i < modules.size(); ++i) {
+            TModuleState expected = memory;
+            expected.ObjectNumber = run.Modules[i].Number;
+            EXPECT_EQ(modules[i].State, expected);
+            const TModuleFaults& faults = modules[i].Behaviour.Faults;
+            EXPECT_EQ(faults.Silent, run.Modules[i].Silent);
+            EXPECT_EQ(faults.IgnoreWriteLetters, run.Modules[i].IgnoreWrites);
+            EXPECT_TRUE(faults.Lowercase);
+        }
+        // A module plugged in later answers as every module does, without the faults of one.
+        const TPlugDefaults plug = PlugDefaults(line);
+        EXPECT_EQ(plug.ObjectNumber, run.PlugNumber);
+        EXPECT_FALSE(plug.Behaviour.Faults.Silent);
+        EXPECT_EQ(plug.Behaviour.Faults.IgnoreWriteLetters,
+                  line.Options.Behaviour.Faults.IgnoreWriteLetters);
+        EXPECT_TRUE(plug.Behaviour.Faults.Lowercase);
     }
 }
 

@@ -9,12 +9,14 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "ToolEnd.h"
 #include "emulator/LineNoise.h"
 #include "emulator/ModuleEmulator.h"
 #include "emulator/ModuleEngine.h"
+#include "emulator/ModuleLine.h"
 #include "emulator/Transcript.h"
 
 namespace {
@@ -247,6 +249,52 @@ TEST(EmulatorLine, ToolReadsAndTranscriptHoldsTheAnswersAsTheLineDamagedThem) {
         EXPECT_EQ(ReadFile(options.TranscriptFile), expectedTranscript);
         std::remove(options.TranscriptFile.c_str());
     }
+}
+
+TEST(EmulatorLine, SeveralModulesShareTheLineEachWithItsOwnMemory) {
+    TModuleBehaviour silent;
+    silent.Faults.Silent = true;
+    TModuleEmulator emulator(
+        Unpaced(), {{PowerUpState(11), {}}, {PowerUpState(12), silent}, {PowerUpState(13), {}}});
+    TToolEnd tool(emulator.DevicePath());
+    EXPECT_EQ(tool.Exchange("*13T2=05\r"), "*13T2=05\r\nOK\r\n");
+    // Had the silent module or a second release answered, its bytes would come before the echo.
+    tool.Write("*12T\r]]]+rb\r*11o\r");
+    EXPECT_EQ(tool.ReadUntil("*11o\r\n11\r\nOK\r\n"), "OK\r\n*11o\r\n11\r\nOK\r\n");
+    EXPECT_EQ(tool.Exchange("*13T\r"), "*13T\r\n00 00 05 00 00\r\nOK\r\n");
+
+    TModuleState written = PowerUpState(13);
+    written.Relays[2].Duration = 5;
+    EXPECT_EQ(emulator.Snapshots(), (std::vector{PowerUpState(11), PowerUpState(12), written}));
+    EXPECT_EQ(emulator.SnapshotOf(13), written);
+    EXPECT_EQ(emulator.SnapshotOf(14), std::nullopt);
+    EXPECT_EQ(emulator.Snapshot(), PowerUpState(11));
+    EXPECT_EQ(emulator.CommandCount(), 4);
+}
+
+TEST(EmulatorLine, ModulesArePluggedInAndTakenAwayWhileTheLineServes) {
+    TModuleEmulator emulator(Unpaced(), PowerUpState(10));
+    TToolEnd tool(emulator.DevicePath());
+    EXPECT_EQ(tool.Exchange("*10T0=05\r"), "*10T0=05\r\nOK\r\n");
+    EXPECT_EQ(emulator.Unplug(), std::vector<std::int32_t>{10});
+    EXPECT_EQ(emulator.PluggedCount(), 0U);
+
+    tool.Write("*10T0=06\r");
+    while (emulator.CommandCount() < 2)
+        std::this_thread::sleep_for(1ms);
+    TModuleBehaviour ignoresWrites;
+    ignoresWrites.Faults.IgnoreWriteLetters = "T";
+    emulator.Plug(PowerUpState(10), ignoresWrites);
+    // The new module never heard the write before it, nor acts on its own.
+    EXPECT_EQ(tool.Exchange("*10T0=07\r*10T\r"), "*10T\r\n00 00 00 00 00\r\nOK\r\n");
+
+    TModuleState first = PowerUpState(10);
+    first.Relays[0].Duration = 5;
+    EXPECT_EQ(emulator.ModuleRecords(),
+              (std::vector<TModuleRecord>{{first, false}, {PowerUpState(10), true}}));
+    // The first module stays the one that Snapshot gives, plugged in or not.
+    EXPECT_EQ(emulator.Snapshot(), first);
+    EXPECT_EQ(emulator.Snapshots(), std::vector{PowerUpState(10)});
 }
 
 TEST(EmulatorLine, TranscriptThatCannotBeOpenedFailsTheStart) {

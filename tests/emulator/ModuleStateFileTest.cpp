@@ -3,8 +3,10 @@
 
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "emulator/ModuleStateFile.h"
 #include "ini/IniFile.h"
@@ -116,6 +118,27 @@ TEST_F(ModuleStateFileTest, MissingKeysKeepTheirValues) {
 TEST_F(ModuleStateFileTest, MissingFileIsAnError) {
     TModuleState state = PowerUpState(10);
     EXPECT_THROW(LoadModuleState(m_file, state), std::runtime_error);
+}
+
+TEST(NumberedStateFiles, PutTheObjectNumberBeforeTheExtensionAndKeepEveryNameUnique) {
+    struct TCase {
+        std::string File;
+        std::vector<std::int32_t> Numbers;
+        std::vector<std::string> Expected;
+    };
+    const TCase cases[] = {
+        {"state.ini", {11, 12}, {"state-11.ini", "state-12.ini"}},
+        {"state", {11}, {"state-11"}},
+        {"/tmp/a.d/state", {0}, {"/tmp/a.d/state-0"}},
+        {"out/backup.tar.ini", {5}, {"out/backup.tar-5.ini"}},
+        {"out/state.ini",
+         {10, 10, 12, 10},
+         {"out/state-10.ini", "out/state-10-2.ini", "out/state-12.ini", "out/state-10-3.ini"}},
+    };
+    for (const TCase& names : cases) {
+        SCOPED_TRACE(names.File);
+        EXPECT_EQ(NumberedStateFiles(names.File, names.Numbers), names.Expected);
+    }
 }
 
 }  // namespace

@@ -52,7 +52,7 @@ tarnel-cli version |
 tarnel-cli bogus --|
 tarnel-cli read --|--help --log --object --output --port --quiet --timeout --verbose --verify
 tarnel-cli show --|--help --log --object --port --quiet --timeout --verbose
-tarnel-cli write --|--changed --help --keep-number --log --no-backup --object --port --quiet --timeout --verbose --verify
+tarnel-cli write --|--changed --each --help --keep-going --keep-number --log --no-backup --object --port --quiet --renumber --timeout --verbose --verify
 tarnel-cli diff --|--help --keep-number --log --object --port --quiet --timeout --verbose --verify
 tarnel-cli scan --|--help --log --port --quiet --timeout --verbose
 tarnel-cli backups --|--help --object
@@ -73,6 +73,8 @@ tarnel-cli write --port=|/dev/ttyFAKE0 /dev/ttyFAKE1 @serial@
 tarnel-cli diff -p /dev/tty|/dev/ttyFAKE0 /dev/ttyFAKE1 @serial@
 tarnel-cli read -o |
 tarnel-cli read --object=|
+tarnel-cli write --each |
+tarnel-cli write --renumber=|
 tarnel-cli read --timeout 3|
 tarnel-cli read --output |a.txt b.ini sub
 tarnel-cli read --output=a|a.txt

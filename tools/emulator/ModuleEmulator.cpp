@@ -25,15 +25,22 @@ constexpr std::chrono::milliseconds kHungLineRetry{20};
 // before an answer is due is waited out awake, so that the emulated line keeps its own pace.
 constexpr std::chrono::microseconds kAwakeBeforeDue{300};
 
+std::vector<TPluggedModule> OneModule(const TModuleBehaviour& behaviour,
+                                      const TModuleState& state) {
+    return {TPluggedModule{state, behaviour}};
+}
+
 }  // namespace
 
-TModuleEmulator::TModuleEmulator(TEmulatorOptions options, TModuleState state)
+TModuleEmulator::TModuleEmulator(const TEmulatorOptions& options, TModuleState state)
+    : TModuleEmulator(options, OneModule(options.Behaviour, state)) {}
+
+TModuleEmulator::TModuleEmulator(TEmulatorOptions options, std::vector<TPluggedModule> modules)
     : m_options(std::move(options)),
-      m_engine(m_options.Behaviour, state),
       m_noise(m_options.LineNoise),
       m_devicePath(m_terminal.PeerPath()),
       m_wake(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)),
-      m_snapshot(state) {
+      m_line(std::move(modules)) {
     if (!m_wake.IsOpen()) {
         throw std::runtime_error(std::string("eventfd: ") + std::strerror(errno));
     }
@@ -56,8 +63,42 @@ void TModuleEmulator::Stop() {
 }
 
 TModuleState TModuleEmulator::Snapshot() const {
-    std::lock_guard lock(m_stateLock);
-    return m_snapshot;
+    std::lock_guard lock(m_lineLock);
+    const std::vector<TModuleRecord> records = m_line.Records();
+    return records.empty() ? TModuleState{} : records.front().State;
+}
+
+std::vector<TModuleState> TModuleEmulator::Snapshots() const {
+    std::lock_guard lock(m_lineLock);
+    return m_line.PluggedStates();
+}
+
+std::optional<TModuleState> TModuleEmulator::SnapshotOf(std::int32_t objectNumber) const {
+    for (const TModuleState& state : Snapshots()) {
+        if (state.ObjectNumber == objectNumber)
+            return state;
+    }
+    return std::nullopt;
+}
+
+std::vector<TModuleRecord> TModuleEmulator::ModuleRecords() const {
+    std::lock_guard lock(m_lineLock);
+    return m_line.Records();
+}
+
+std::size_t TModuleEmulator::PluggedCount() const {
+    std::lock_guard lock(m_lineLock);
+    return m_line.PluggedCount();
+}
+
+void TModuleEmulator::Plug(TModuleState state, TModuleBehaviour behaviour) {
+    std::lock_guard lock(m_lineLock);
+    m_line.Plug({state, std::move(behaviour)});
+}
+
+std::vector<std::int32_t> TModuleEmulator::Unplug() {
+    std::lock_guard lock(m_lineLock);
+    return m_line.Unplug();
 }
 
 void TModuleEmulator::Serve() {
@@ -87,10 +128,15 @@ void TModuleEmulator::Serve() {
         const auto arrived = TClock::now();
         m_noise.Damage(buffer.data(), static_cast<std::size_t>(count), TLineDirection::ToModule);
         for (ssize_t i = 0; i < count; ++i) {
-            const bool continues = m_engine.PartialInputSize() > 0;
-            auto exchange = m_engine.Feed(buffer[static_cast<std::size_t>(i)]);
-            if (m_engine.PartialInputSize() == 1)
-                commandStart = arrived;
+            bool continues = false;
+            std::optional<TExchange> exchange;
+            {
+                std::lock_guard lock(m_lineLock);
+                continues = m_line.PartialInputSize() > 0;
+                exchange = m_line.Feed(buffer[static_cast<std::size_t>(i)]);
+                if (m_line.PartialInputSize() == 1)
+                    commandStart = arrived;
+            }
             if (!exchange)
                 continue;
             Handle(*exchange, continues ? commandStart : arrived);
@@ -113,10 +159,6 @@ void TModuleEmulator::Handle(TExchange& exchange, TClock::time_point firstByte) 
     if (exchange.IsCommandLine) {
         ++m_commandCount;
         m_noise.CommandLineReceived();
-    }
-    {
-        std::lock_guard lock(m_stateLock);
-        m_snapshot = m_engine.State();
     }
     if (!exchange.Answer.empty()) {
         m_noise.Damage(exchange.Answer.data(), exchange.Answer.size(), TLineDirection::ToTool);

@@ -6,16 +6,20 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "emulator/LineNoise.h"
 #include "emulator/ModuleEngine.h"
+#include "emulator/ModuleLine.h"
 #include "emulator/PseudoTerminal.h"
 #include "emulator/Transcript.h"
 #include "transport/ModuleLine.h"
 
 struct TEmulatorOptions {
+    // How the module answers when the emulator is given a module's memory alone.
     TModuleBehaviour Behaviour;
     // Answers leave no earlier than a 19200-baud line would deliver command and answer.
     bool Pacing = true;
@@ -41,8 +45,11 @@ class TModuleEmulator {
     static constexpr std::chrono::milliseconds kHangUpGrace{1000};
 
     // Opens the pseudo-terminal and the transcript (std::runtime_error on failure) and starts
-    // serving.
-    TModuleEmulator(TEmulatorOptions options, TModuleState state);
+    // serving one module that answers as options.Behaviour says.
+    TModuleEmulator(const TEmulatorOptions& options, TModuleState state);
+    // The same with these modules plugged in, in this order, each answering as its own behaviour
+    // says; options.Behaviour is not used. An empty list starts with nothing plugged in.
+    TModuleEmulator(TEmulatorOptions options, std::vector<TPluggedModule> modules);
     ~TModuleEmulator();
     TModuleEmulator(const TModuleEmulator&) = delete;
     TModuleEmulator& operator=(const TModuleEmulator&) = delete;
@@ -53,8 +60,22 @@ class TModuleEmulator {
     // Ends serving and joins the thread; the state stays readable. Safe to call twice.
     void Stop();
 
-    // A copy of the module's memory as of the last completed exchange.
+    // A copy of the first module's memory as of the last completed exchange: the module plugged
+    // in first, even once it is unplugged; an empty memory when none ever was.
     TModuleState Snapshot() const;
+    // The memory of every module now plugged in, in plug order.
+    std::vector<TModuleState> Snapshots() const;
+    // The memory of the first module now plugged in at the object number.
+    std::optional<TModuleState> SnapshotOf(std::int32_t objectNumber) const;
+    // Every module ever plugged in, in plug order, unplugged ones with the memory they left with.
+    std::vector<TModuleRecord> ModuleRecords() const;
+    std::size_t PluggedCount() const;
+
+    // Plugs a module in while the line serves; it hears the bytes that arrive from now on.
+    void Plug(TModuleState state, TModuleBehaviour behaviour);
+    // Takes away every module now plugged in, as when the cable is pulled out of them all; an
+    // answer already on its way still goes out. Gives their object numbers, in plug order.
+    std::vector<std::int32_t> Unplug();
     // Command lines received so far, answered or not.
     int CommandCount() const { return m_commandCount.load(); }
     bool HasHungUp() const { return m_hungUp.load(); }
@@ -78,7 +99,6 @@ class TModuleEmulator {
     bool Stopping() const { return m_stopping.load(); }
 
     TEmulatorOptions m_options;
-    TModuleEngine m_engine;
     TLineNoise m_noise;
     TPseudoTerminal m_terminal;
     std::string m_devicePath;
@@ -86,8 +106,9 @@ class TModuleEmulator {
     TFileDescriptor m_wake;
     TClock::time_point m_lineFree{};
 
-    mutable std::mutex m_stateLock;
-    TModuleState m_snapshot;
+    // The serving thread feeds the line byte by byte while other threads plug, unplug and read.
+    mutable std::mutex m_lineLock;
+    TModuleLine m_line;
     std::atomic<int> m_commandCount{0};
     std::atomic<bool> m_hungUp{false};
     std::atomic<bool> m_stopping{false};

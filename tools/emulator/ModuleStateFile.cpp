@@ -3,6 +3,8 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <stdexcept>
 
 #include "ini/IniFile.h"
@@ -30,4 +32,22 @@ void SaveModuleState(const std::string& fileName, const TModuleState& state) {
     for (const TRelaySettings& relay : state.Relays)
         SaveRelaySettings(ini, relay);
     ini.UpdateFile();
+}
+
+std::vector<std::string> NumberedStateFiles(const std::string& fileName,
+                                            const std::vector<std::int32_t>& objectNumbers) {
+    const std::filesystem::path path(fileName);
+    const std::string stem = path.stem().string();
+    const std::string extension = path.extension().string();
+    std::vector<std::string> names;
+    for (const std::int32_t number : objectNumbers) {
+        const std::string numbered = stem + "-" + std::to_string(number);
+        std::string name = (path.parent_path() / (numbered + extension)).string();
+        for (int repeat = 2; std::find(names.begin(), names.end(), name) != names.end(); ++repeat) {
+            name = (path.parent_path() / (numbered + "-" + std::to_string(repeat) + extension))
+                       .string();
+        }
+        names.push_back(std::move(name));
+    }
+    return names;
 }
