@@ -2,6 +2,7 @@
 // relays and keeps its number, a silent one is named so and the run goes on, a stop ends the run
 // with the modules done named and the module worked on let go, and the modules written go into
 // the report while the pages hold those settings.
+#include <QElapsedTimer>
 #include <QTest>
 #include <QTimer>
 #include <algorithm>
@@ -351,4 +352,150 @@ TEST_F(BatchWriteTest, APortThatDoesNotOpenIsSaidAndNothingIsKept) {
     const std::string pdf = (Dir() / "report.pdf").string();
     m_controller->MakeReport(pdf);
     EXPECT_EQ(PdfPages(pdf), kReportPageCount);
+}
+
+// Three modules on one line, the middle one silent: the other two get the pages' relays under
+// their own numbers, each with a copy of its own, and the silent one is left as it was.
+TEST_F(BatchWriteTest, ThreeModulesOnOneLineWhereOneIsSilent) {
+    std::vector<TPluggedModule> modules;
+    for (const int number : {11, 12, 13}) {
+        TModuleBehaviour behaviour;
+        behaviour.Faults.Silent = number == 12;
+        modules.push_back({PatternedState(number, number), behaviour});
+    }
+    StartModules(std::move(modules));
+    StartTool();
+    const TModuleState pages = PatternedState(42, 5);
+    SetPages(*m_controller, pages);
+    const TShownRun shown = RunBatch("11-13");
+
+    ASSERT_EQ(shown.Rows.size(), 3u) << shown.Status.toStdString();
+    const QString results[] = {kChecked, QString::fromUtf8("не отвечает"), kChecked};
+    for (std::size_t row = 0; row < 3; ++row) {
+        EXPECT_EQ(shown.Rows[row][0], QString::number(11 + static_cast<int>(row)));
+        EXPECT_EQ(shown.Rows[row][4], results[row]);
+    }
+    EXPECT_EQ(shown.Summary,
+              QString::fromUtf8("Записано и проверено: 2; не отвечает: 1; с ошибкой: 0"));
+    for (const int number : {11, 13}) {
+        TModuleState expected = pages;
+        expected.ObjectNumber = number;
+        EXPECT_EQ(m_module->SnapshotOf(number), expected) << number;
+    }
+    EXPECT_EQ(m_module->SnapshotOf(12), PatternedState(12, 12));
+    std::vector<int> copied;
+    for (const TBackupEntry& backup : TBackupStore(BackupDir()).List()) {
+        copied.push_back(backup.ObjectNumber);
+        EXPECT_EQ(TBackupStore::Load(backup.Path).Relays,
+                  PatternedState(backup.ObjectNumber, backup.ObjectNumber).Relays);
+    }
+    std::sort(copied.begin(), copied.end());
+    EXPECT_EQ(copied, (std::vector<int>{11, 13}));
+}
+
+// Four new modules at number 1, plugged one after another as the status asks; the third does not
+// take its durations. Each is written once with the next number, checked and let go; the failed
+// one keeps the number it got and is not taken again while it stays; each copy is of number 1.
+TEST_F(BatchWriteTest, TheBenchWritesEachModulePluggedInOnce) {
+    StartModules({});
+    StartTool();
+    const TModuleState pages = PatternedState(42, 5);
+    SetPages(*m_controller, pages);
+    constexpr std::size_t kModules = 4;
+    constexpr std::size_t kFailing = 2;
+    QStringList statuses;
+    TShownRun shown;
+    m_answers.RunBatchWriteDialog = [&](TBatchWriteDialog& dialog) {
+        dialog.SetPortName(m_module->DevicePath());
+        dialog.BenchBox->setChecked(true);
+        dialog.NumbersEdit->setText("11-14");
+        ASSERT_TRUE(dialog.StartButton->isEnabled()) << dialog.FaultLabel->text().toStdString();
+        // The installer's hands: a module is plugged in when the bench waits for one, and taken
+        // away a while after it is asked to be; the failed one stays longer.
+        std::size_t plugged = 0;
+        bool present = false;
+        QElapsedTimer asked;
+        QElapsedTimer whole;
+        whole.start();
+        QTimer hands;
+        QObject::connect(&hands, &QTimer::timeout, [&] {
+            const QString status = dialog.StatusLabel->text();
+            if (statuses.isEmpty() || statuses.back() != status) {
+                statuses << status;
+            }
+            if (whole.elapsed() > 60000 && dialog.CancelButton->isEnabled()) {
+                ADD_FAILURE() << "the bench did not end: " << status.toStdString();
+                dialog.CancelButton->click();
+            }
+            if (!present && plugged < kModules &&
+                status.startsWith(QString::fromUtf8("Жду модуль"))) {
+                TModuleBehaviour behaviour;
+                if (plugged == kFailing) {
+                    behaviour.Faults.IgnoreWriteLetters = "T";
+                }
+                m_module->Plug(PowerUpState(1), behaviour);
+                ++plugged;
+                present = true;
+                asked.invalidate();
+                return;
+            }
+            if (present && status.startsWith(QString::fromUtf8("Снимите модуль"))) {
+                if (!asked.isValid()) {
+                    asked.start();
+                }
+                if (asked.elapsed() >= (plugged == kFailing + 1 ? 1500 : 200)) {
+                    m_module->Unplug();
+                    present = false;
+                }
+            }
+        });
+        hands.start(20);
+        dialog.StartButton->click();
+        hands.stop();
+        for (int i = 0; i < dialog.ResultTable->topLevelItemCount(); ++i) {
+            const QTreeWidgetItem& item = *dialog.ResultTable->topLevelItem(i);
+            shown.Rows.push_back({item.text(0), item.text(4)});
+        }
+        shown.Status = dialog.StatusLabel->text();
+        shown.Summary = dialog.SummaryLabel->text();
+    };
+    Run(&TMainWindow::WriteSeveralModules);
+
+    ASSERT_EQ(shown.Rows.size(), kModules) << statuses.join('\n').toStdString();
+    for (std::size_t row = 0; row < kModules; ++row) {
+        SCOPED_TRACE(row);
+        EXPECT_EQ(shown.Rows[row][0], QString::fromUtf8("1 → %1").arg(11 + static_cast<int>(row)));
+        if (row == kFailing) {
+            EXPECT_TRUE(shown.Rows[row][1].startsWith(QString::fromUtf8("ошибка: ")))
+                << shown.Rows[row][1].toStdString();
+        } else {
+            EXPECT_EQ(shown.Rows[row][1], kChecked);
+        }
+    }
+    EXPECT_TRUE(
+        statuses.contains(QString::fromUtf8("Жду модуль с номером 1… Он получит номер 12.")))
+        << statuses.join('\n').toStdString();
+    EXPECT_TRUE(statuses.contains(QString::fromUtf8("Снимите модуль 13…")))
+        << statuses.join('\n').toStdString();
+    EXPECT_EQ(shown.Status, QString::fromUtf8("Все номера списка выданы."));
+    EXPECT_EQ(shown.Summary,
+              QString::fromUtf8("Записано и проверено: 3; не отвечает: 0; с ошибкой: 1"));
+
+    const std::vector<TModuleRecord> records = m_module->ModuleRecords();
+    ASSERT_EQ(records.size(), kModules);
+    for (std::size_t module = 0; module < kModules; ++module) {
+        SCOPED_TRACE(module);
+        const int number = 11 + static_cast<int>(module);
+        EXPECT_EQ(records[module].State.ObjectNumber, number);
+        if (module != kFailing) {
+            TModuleState expected = pages;
+            expected.ObjectNumber = number;
+            EXPECT_EQ(records[module].State, expected);
+        }
+    }
+    const std::vector<TBackupEntry> backups = TBackupStore(BackupDir()).List();
+    EXPECT_EQ(backups.size(), kModules);
+    for (const TBackupEntry& backup : backups) {
+        EXPECT_EQ(backup.ObjectNumber, 1);
+    }
 }

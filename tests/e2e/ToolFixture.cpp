@@ -48,6 +48,14 @@ void ToolTest::StartModule(TModuleState state, TModuleFaults faults, bool pacing
     m_module = std::make_unique<TModuleEmulator>(options, std::move(state));
 }
 
+void ToolTest::StartModules(std::vector<TPluggedModule> modules) {
+    TEmulatorOptions options;
+    options.Pacing = false;
+    options.ReplyDelayMs = m_replyDelayMs;
+    options.TranscriptFile = m_transcript;
+    m_module = std::make_unique<TModuleEmulator>(options, std::move(modules));
+}
+
 void ToolTest::StartTool() {
     m_main = std::make_unique<TMainWindow>();
     m_progress = std::make_unique<TProgressWindow>(m_main.get());

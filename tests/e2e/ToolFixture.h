@@ -29,6 +29,9 @@ class ToolTest : public ::testing::Test {
     void StartModule(TModuleState state, TModuleFaults faults = {}, bool pacing = false,
                      int hangUpAfter = 0);
     void StartModule() { StartModule(PowerUpState(10)); }
+    // Starts the line with these modules plugged in (none for an empty line), unpaced, with the
+    // transcript as StartModule's.
+    void StartModules(std::vector<TPluggedModule> modules);
     void StartTool();
     // Runs the connect command with the dialog filled as given (or cancelled).
     void Connect(const std::string& port, const std::string& moduleNumber, bool accept = true);
