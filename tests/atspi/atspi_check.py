@@ -4,9 +4,10 @@
 Starts the tool on an X server of its own (Xvfb) in a D-Bus session of its own, finds the tool's
 window over AT-SPI by the program's name, and checks that a relay grid's cell says its value and
 follows a change of it, that the log's lines are readable, that every toolbar and panel has
-its Russian name, and that the status bar's panels read what they show.
+its Russian name, that the status bar's panels read what they show, and that the dialog of the
+write to several modules opens from its menu item and reads its list, port and table.
 
-Usage: atspi_check.py PROGRAM [--checks cells,log,names,status]
+Usage: atspi_check.py PROGRAM [--checks cells,log,names,status,batch]
 """
 
 import argparse
@@ -34,6 +35,9 @@ STATUS_PANEL_NAMES = ["Нет связи", "Версия модуля", "Ном�
 # The grid cell checked: on the first relay page, with the tool's default reaction in it.
 CELL_NAME = "Реле 1, Зоны, Тревоги, зона 1"
 CELL_VALUE = "Включение"
+# The menu item that opens the write to several modules, and what its dialog reads before a run.
+BATCH_ITEM = "Записать в несколько модулей…"
+BATCH_NAMES = ["Номера модулей", "Модули: 0", "Com-порт", "Записывать каждый подключённый модуль"]
 PROGRAM_NAME = "tarnel-config"
 SESSION_MARK = "TARNEL_ATSPI_SESSION"
 
@@ -283,11 +287,37 @@ class Checks:
         return None if wait_for(panels_named, CHECK_TIMEOUT) else \
             "the status bar's panels read %r, not %r" % (found, STATUS_PANEL_NAMES)
 
+    def batch(self):
+        """The menu item opens the dialog, whose controls say what they are and what they hold."""
+        def item():
+            for accessible in self.objects():
+                if accessible.getRole() == self.pyatspi.ROLE_MENU_ITEM and \
+                        accessible.name == BATCH_ITEM:
+                    return accessible
+            return None
+        menu_item = wait_for(item, CHECK_TIMEOUT)
+        if menu_item is None:
+            return "no menu item named " + BATCH_ITEM
+        # The dialog runs its own event loop inside the action; the call's answer may wait for
+        # it, so the action is not waited for here.
+        try:
+            menu_item.queryAction().doAction(0)
+        except Exception:
+            pass
+        missing = list(BATCH_NAMES)
+
+        def all_named():
+            names = {accessible.name for accessible in self.objects()}
+            missing[:] = [name for name in BATCH_NAMES if name not in names]
+            return not missing
+        return None if wait_for(all_named, CHECK_TIMEOUT) else \
+            "the dialog has no object named " + ", ".join(missing)
+
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("program")
-    parser.add_argument("--checks", default="cells,log,names,status")
+    parser.add_argument("--checks", default="cells,log,names,status,batch")
     args = parser.parse_args()
     if not os.environ.get(SESSION_MARK):
         sys.exit(in_own_session(sys.argv[1:]))
