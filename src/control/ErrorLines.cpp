@@ -21,6 +21,16 @@ std::string WriteErrorLine(const std::string& parameterName, const std::string& 
     return ErrorLine(kWriteErrorLine, parameterName, what);
 }
 
+std::string ErrorLineAsReason(const std::string& line) {
+    for (const auto& [lead, reason] : {std::pair(kReadErrorLine, "не прочитан параметр "),
+                                       std::pair(kWriteErrorLine, "не записан параметр ")}) {
+        if (line.starts_with(lead)) {
+            return reason + line.substr(std::string(lead).size());
+        }
+    }
+    return line;
+}
+
 std::string FaultText(TExchangeFault fault) {
     switch (fault) {
         case TExchangeFault::None:

@@ -13,6 +13,10 @@
 std::string ReadErrorLine(const std::string& parameterName, const std::string& what);
 std::string WriteErrorLine(const std::string& parameterName, const std::string& what);
 
+// The line as it reads after "ошибка: " in a table of modules: «не записан параметр "Реле 2:
+// Длительность": модуль не ответил вовремя»; other lines as they are.
+std::string ErrorLineAsReason(const std::string& line);
+
 // What happened to the command, for the user; empty when the exchange itself went well.
 std::string FaultText(TExchangeFault fault);
 

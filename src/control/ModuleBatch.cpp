@@ -6,6 +6,7 @@
 
 #include "control/DeviceController.h"
 #include "control/DeviceView.h"
+#include "control/ErrorLines.h"
 #include "control/ModulePort.h"
 #include "control/ModuleScan.h"
 #include "control/ModuleSession.h"
@@ -51,7 +52,7 @@ class TBatchView final : public IDeviceView {
 // The first thing that went wrong in the controller's last operation, for the row.
 std::string FirstError(const TDeviceController& controller) {
     if (!controller.GetErrors().empty()) {
-        return controller.GetErrors().front();
+        return ErrorLineAsReason(controller.GetErrors().front());
     }
     return "операция не завершена";
 }

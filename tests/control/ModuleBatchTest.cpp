@@ -156,7 +156,8 @@ TEST_F(ModuleBatchTest, AModuleThatDoesNotTakeAValueFailsItsCheck) {
     TModuleBatch batch = Batch(false);
     const TBatchModuleRow row = batch.WriteKeepingNumber(10);
     EXPECT_EQ(row.Result, TBatchResult::Failed);
-    EXPECT_TRUE(BatchResultText(row).starts_with("ошибка: ")) << BatchResultText(row);
+    EXPECT_EQ(BatchResultText(row),
+              "ошибка: не записан параметр \"Реле 1: Длительность\": модуль не ответил вовремя");
 }
 
 TEST_F(ModuleBatchTest, ACancelEndsTheModuleAndTheList) {
