@@ -80,6 +80,8 @@ TBatchWriteDialog::TBatchWriteDialog(QWidget* parent)
     PortBox->setAccessibleDescription(QString::fromUtf8("Порт, к которому подключены модули"));
     // A port missing from the list (a pseudo-terminal, a path) can be typed in.
     PortBox->setEditable(true);
+    // The typed port is read out under the box's own name.
+    PortBox->lineEdit()->setAccessibleName(PortBox->accessibleName());
     PortBox->setMinimumContentsLength(kPortBoxCharacters);
     PortBox->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     connect(PortBox, &QComboBox::currentIndexChanged, this, [this](int index) {
@@ -422,6 +424,11 @@ void TBatchWriteDialog::StartRun() {
         failure = QString::fromUtf8("Запись не выполнена.");
     }
     SetRunning(false);
+    // The last module's count may not have been shown yet; after the run it would only mislead.
+    ProgressBar->setRange(0, 1);
+    ProgressBar->setValue(failure.isEmpty() && !m_cancelRequested ? 1 : 0);
+    ProgressLabel->clear();
+    ProgressLabel->setAccessibleName(QString::fromUtf8("Операция"));
     ShowEnd(failure);
     if (m_closeRequested) {
         QDialog::reject();

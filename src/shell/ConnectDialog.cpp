@@ -87,6 +87,8 @@ TConnectDialog::TConnectDialog(QWidget* owner) : QDialog(owner) {
     PortBox->setEditable(true);
     PortBox->setGeometry(96, 52, 144, 21);
     PortBox->setAccessibleName(QString::fromUtf8("Com-порт"));
+    // The typed port is read out under the box's own name.
+    PortBox->lineEdit()->setAccessibleName(PortBox->accessibleName());
     PortBox->OnDropDown = [this] { RefreshPorts(); };
     // A chosen port shows from its name on, however long its description, and its tooltip gives
     // the device's path.

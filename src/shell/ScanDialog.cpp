@@ -76,6 +76,8 @@ TScanDialog::TScanDialog(QWidget* parent)
     PortBox->setAccessibleDescription(QString::fromUtf8("Порт, на котором искать модули"));
     // A port missing from the list (a pseudo-terminal, a path) can be typed in.
     PortBox->setEditable(true);
+    // The typed port is read out under the box's own name.
+    PortBox->lineEdit()->setAccessibleName(PortBox->accessibleName());
     PortBox->setMinimumContentsLength(kPortBoxCharacters);
     PortBox->lineEdit()->installEventFilter(this);
     PortBox->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);

@@ -310,8 +310,13 @@ class Checks:
             names = {accessible.name for accessible in self.objects()}
             missing[:] = [name for name in BATCH_NAMES if name not in names]
             return not missing
-        return None if wait_for(all_named, CHECK_TIMEOUT) else \
-            "the dialog has no object named " + ", ".join(missing)
+        if not wait_for(all_named, CHECK_TIMEOUT):
+            return "the dialog has no object named " + ", ".join(missing)
+        # Every field the user can type into says what it is for, the port's too.
+        unnamed = [readable_texts(accessible) for accessible in self.objects()
+                   if accessible.getRole() in (self.pyatspi.ROLE_TEXT, self.pyatspi.ROLE_ENTRY)
+                   and not accessible.name]
+        return "text fields without a name, holding %r" % unnamed if unnamed else None
 
 
 def main():

@@ -200,8 +200,19 @@ TEST_F(BatchWriteDialogTest, ARunListsEachModuleAsItIsDoneAndEndsWithASummary) {
         dialog.ShowRow(written);
         statuses << dialog.StatusLabel->text();
         dialog.ShowRow(Row(11, TBatchResult::Silent));
+        // The last count shown is of a command in the middle of the last module's check.
+        TOperationProgress progress;
+        progress.Operation = "Чтение";
+        progress.Page = "Реле 5";
+        progress.Done = 51;
+        progress.Total = 57;
+        dialog.ShowOperation(progress);
     };
     dialog.StartButton->click();
+    // After the run no count of a command under way is left standing.
+    EXPECT_TRUE(dialog.ProgressLabel->text().isEmpty())
+        << dialog.ProgressLabel->text().toStdString();
+    EXPECT_EQ(dialog.ProgressBar->value(), dialog.ProgressBar->maximum());
 
     EXPECT_EQ(statuses, (QStringList{QString::fromUtf8("Пишу модуль 10 (1 из 2)…"),
                                      QString::fromUtf8("Пишу модуль 11 (2 из 2)…")}));
