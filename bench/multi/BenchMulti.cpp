@@ -37,30 +37,6 @@ constexpr int kFirstNumber = 11;
 constexpr int kBenchModules = 3;
 constexpr int kBitsPerByte = 10;
 
-class TQuietLog : public TLogWriter {
-  public:
-    void WriteInfo(const std::string& /*text*/) override {}
-    void WriteError(const std::string& /*text*/) override {}
-    void WriteMessage(const std::string& /*text*/) override {}
-    void WriteData(const std::string& /*caption*/, const std::string& /*data*/,
-                   TColor /*color*/) override {}
-    void WriteDataLines(const std::string& /*caption*/, const std::vector<std::string>& /*lines*/,
-                        TColor /*color*/) override {}
-};
-
-class TQuietView : public IDeviceView {
-  public:
-    void SetProgressPosition(int /*position*/) override {}
-    void SetProgressMin(int /*minimum*/) override {}
-    void SetProgressMax(int /*maximum*/) override {}
-    void SetProgressStep(int /*step*/) override {}
-    void StepProgressBar() override {}
-    void ShowProgress() override {}
-    void HideProgress() override {}
-    void SetVersionText(const std::string& /*version*/) override {}
-    void ProcessMessages() override {}
-};
-
 double LineSeconds(const fs::path& transcript) {
     double bytes = 0;
     std::ifstream file(transcript);
@@ -116,8 +92,8 @@ void RunList(const fs::path& dir, const char* name, bool onlyDiffering) {
     TModuleEmulator line(options, std::move(modules));
     TComPort port;
     port.Open(line.DevicePath(), kAnswerTimeoutMs);
-    TQuietLog log;
-    TQuietView view;
+    TQuietLogWriter log;
+    TQuietDeviceView view;
     const TBackupStore backups(dir / name);
     TBatchSettings settings{
         Template(), TModuleValueSet::Whole(), onlyDiffering,
@@ -149,8 +125,8 @@ void RunBenchMode(const fs::path& dir) {
     TModuleEmulator line(options, std::vector<TPluggedModule>{});
     TComPort port;
     port.Open(line.DevicePath(), kAnswerTimeoutMs);
-    TQuietLog log;
-    TQuietView view;
+    TQuietLogWriter log;
+    TQuietDeviceView view;
     TModuleBatch batch(port, kAnswerTimeoutMs, log, view,
                        TBatchSettings{Template(), TModuleValueSet::Whole(), true, {}});
     std::vector<int> numbers;

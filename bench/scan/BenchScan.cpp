@@ -13,17 +13,6 @@
 
 namespace {
 
-class TSilentLog : public TLogWriter {
-  public:
-    void WriteInfo(const std::string& /*text*/) override {}
-    void WriteError(const std::string& /*text*/) override {}
-    void WriteMessage(const std::string& /*text*/) override {}
-    void WriteData(const std::string& /*caption*/, const std::string& /*data*/,
-                   TColor /*color*/) override {}
-    void WriteDataLines(const std::string& /*caption*/, const std::vector<std::string>& /*lines*/,
-                        TColor /*color*/) override {}
-};
-
 // One whole scan; prints its time and what it found.
 void TimeScan(const char* caption, int objectNumber, bool silent) {
     TEmulatorOptions options;
@@ -32,7 +21,7 @@ void TimeScan(const char* caption, int objectNumber, bool silent) {
     TModuleEmulator module(options, PowerUpState(objectNumber));
     TComPort port;
     port.Open(module.DevicePath(), kAnswerTimeoutMs);
-    TSilentLog log;
+    TQuietLogWriter log;
     const auto start = std::chrono::steady_clock::now();
     const std::vector<TScanHit> hits =
         ScanModules(port.Transport(), [&port](const std::string& text) { port.SendSlow(text); },

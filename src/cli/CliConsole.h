@@ -30,7 +30,7 @@ void InstallStopSignals();
 // "Запись: Реле 2  214/536".
 std::string ProgressLine(const TOperationProgress& progress);
 
-class TConsole : public IDeviceView, public TLogWriter, public ISessionNotes {
+class TConsole : public TQuietDeviceView, public TLogWriter, public ISessionNotes {
   public:
     explicit TConsole(const TConsoleSettings& settings);
     ~TConsole() override;
@@ -41,16 +41,8 @@ class TConsole : public IDeviceView, public TLogWriter, public ISessionNotes {
     void Note(const std::string& text) override;
     void Error(const std::string& text) override;
 
-    void SetProgressPosition(int /*position*/) override {}
-    void SetProgressMin(int /*minimum*/) override {}
-    void SetProgressMax(int /*maximum*/) override {}
-    void SetProgressStep(int /*step*/) override {}
-    void StepProgressBar() override {}
-    void ShowProgress() override {}
     void HideProgress() override;
     void SetOperationProgress(const TOperationProgress& progress) override;
-    void SetVersionText(const std::string& /*version*/) override {}
-    void ProcessMessages() override {}
     bool CancelRequested() override { return StopRequested(); }
     TRenumberAnswer ConfirmRenumber(int from, int to) override;
 

@@ -62,3 +62,19 @@ class IDeviceView {
         return TRenumberAnswer::Renumber;
     }
 };
+
+// A view with no window: it shows no progress and no version, and never stops an operation.
+// tarnel-cli's console, a run of several modules and the tests take it and override what they
+// show.
+class TQuietDeviceView : public IDeviceView {
+  public:
+    void SetProgressPosition(int /*position*/) override {}
+    void SetProgressMin(int /*minimum*/) override {}
+    void SetProgressMax(int /*maximum*/) override {}
+    void SetProgressStep(int /*step*/) override {}
+    void StepProgressBar() override {}
+    void ShowProgress() override {}
+    void HideProgress() override {}
+    void SetVersionText(const std::string& /*version*/) override {}
+    void ProcessMessages() override {}
+};

@@ -51,3 +51,15 @@ class TLogWriter {
     virtual void WriteDataLines(const std::string& caption, const std::vector<std::string>& lines,
                                 TColor color) = 0;
 };
+
+// A log that keeps nothing, for exchanges nobody reads (a benchmark's).
+class TQuietLogWriter : public TLogWriter {
+  public:
+    void WriteInfo(const std::string& /*text*/) override {}
+    void WriteError(const std::string& /*text*/) override {}
+    void WriteMessage(const std::string& /*text*/) override {}
+    void WriteData(const std::string& /*caption*/, const std::string& /*data*/,
+                   TColor /*color*/) override {}
+    void WriteDataLines(const std::string& /*caption*/, const std::vector<std::string>& /*lines*/,
+                        TColor /*color*/) override {}
+};

@@ -33,22 +33,15 @@ namespace {
 
 // The device controller's view onto the dialog: the operation's count under the status, the
 // window's events between commands, and the dialog's «Отмена».
-class TBatchDialogView final : public IDeviceView {
+class TBatchDialogView final : public TQuietDeviceView {
   public:
     explicit TBatchDialogView(TBatchWriteDialog& dialog) : m_dialog(dialog) {}
 
-    void SetProgressPosition(int /*position*/) override {}
-    void SetProgressMin(int /*minimum*/) override {}
-    void SetProgressMax(int /*maximum*/) override {}
-    void SetProgressStep(int /*step*/) override {}
-    void StepProgressBar() override {}
-    void ShowProgress() override {}
-    void HideProgress() override {}
     // The count after each command is shown when the window next takes its events, as the
     // progress window shows it: a label's change costs its time after an answer.
     void SetOperationProgress(const TOperationProgress& progress) override { m_pending = progress; }
-    // The status bar speaks of the window's own connection, which a run does not touch.
-    void SetVersionText(const std::string& /*version*/) override {}
+    // The status bar speaks of the window's own connection, which a run does not touch, so the
+    // version is not shown.
     void ProcessMessages() override {
         if (m_pending) {
             m_dialog.ShowOperation(*m_pending);

@@ -22,7 +22,6 @@
 namespace {
 
 constexpr QSize kDefaultSize(760, 560);
-constexpr int kPortBoxCharacters = 24;
 // The frame and padding of a line edit around its text.
 constexpr int kEditMargins = 16;
 constexpr int kBackupColumn = 2;
@@ -75,21 +74,8 @@ TBatchWriteDialog::TBatchWriteDialog(QWidget* parent)
     PortLabel->setObjectName("portLabel");
     PortLabel->setAccessibleName(QString::fromUtf8("Com-порт"));
     PortLabel->setBuddy(PortBox);
-    PortBox->setObjectName("portBox");
-    PortBox->setAccessibleName(QString::fromUtf8("Com-порт"));
-    PortBox->setAccessibleDescription(QString::fromUtf8("Порт, к которому подключены модули"));
-    // A port missing from the list (a pseudo-terminal, a path) can be typed in.
-    PortBox->setEditable(true);
-    // The typed port is read out under the box's own name.
-    PortBox->lineEdit()->setAccessibleName(PortBox->accessibleName());
-    PortBox->setMinimumContentsLength(kPortBoxCharacters);
-    PortBox->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    connect(PortBox, &QComboBox::currentIndexChanged, this, [this](int index) {
-        PortBox->lineEdit()->setCursorPosition(0);
-        PortBox->setToolTip(index >= 0 ? PortBox->itemData(index, Qt::ToolTipRole).toString()
-                                       : QString());
-        UpdateForm();
-    });
+    SetUpTypedPortBox(*PortBox, QString::fromUtf8("Порт, к которому подключены модули"));
+    connect(PortBox, &QComboBox::currentIndexChanged, this, &TBatchWriteDialog::UpdateForm);
     connect(PortBox, &QComboBox::editTextChanged, this, &TBatchWriteDialog::UpdateForm);
 
     BenchBox->setObjectName("benchBox");

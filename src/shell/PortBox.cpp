@@ -2,9 +2,17 @@
 
 #include <QAbstractItemView>
 #include <QFontMetrics>
+#include <QLineEdit>
 #include <algorithm>
 
 #include "widgets/StoredControls.h"
+
+namespace {
+
+// The box shows a port's name and a good part of its description before the list drops down.
+constexpr int kPortBoxCharacters = 24;
+
+}  // namespace
 
 void FillPortBox(TComboBox& box, std::vector<TSerialPortInfo> ports) {
     SortSerialPorts(ports);
@@ -46,4 +54,18 @@ std::string PortNameInBox(const TComboBox& box) {
         return box.itemData(shown).toString().toStdString();
     }
     return text.toStdString();
+}
+
+void SetUpTypedPortBox(TComboBox& box, const QString& description) {
+    box.setObjectName("portBox");
+    box.setAccessibleName(QString::fromUtf8("Com-порт"));
+    box.setAccessibleDescription(description);
+    box.setEditable(true);
+    box.lineEdit()->setAccessibleName(box.accessibleName());
+    box.setMinimumContentsLength(kPortBoxCharacters);
+    box.setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    QObject::connect(&box, &QComboBox::currentIndexChanged, &box, [&box](int index) {
+        box.lineEdit()->setCursorPosition(0);
+        box.setToolTip(index >= 0 ? box.itemData(index, Qt::ToolTipRole).toString() : QString());
+    });
 }

@@ -2,6 +2,7 @@
 // ("ttyUSB0 — FT232R USB UART (A50285BI)"), USB adapters first, standing for its device name.
 #pragma once
 
+#include <QString>
 #include <Qt>
 #include <string>
 #include <vector>
@@ -20,3 +21,8 @@ void FillPortBox(TComboBox& box, std::vector<TSerialPortInfo> ports);
 void ShowPortInBox(TComboBox& box, const std::string& name);
 // The device name of the chosen item, or the name or path typed into the box.
 std::string PortNameInBox(const TComboBox& box);
+
+// Makes a window's port box one a port can also be typed into (a pseudo-terminal, a path): named
+// «Com-порт», its typed text too, for a screen reader; wide enough for a port's name; a chosen
+// port shown from its name on, with its device's path as tooltip.
+void SetUpTypedPortBox(TComboBox& box, const QString& description);

@@ -23,8 +23,6 @@ constexpr int kColumnCount = 2;
 constexpr int kNumberRole = Qt::UserRole;
 
 constexpr QSize kDefaultSize(480, 420);
-// The box shows a port's name and a good part of its description before the list drops down.
-constexpr int kPortBoxCharacters = 24;
 
 QString NumbersRange(int first, int last) {
     return QString::fromUtf8("%1–%2").arg(first).arg(last);
@@ -71,22 +69,8 @@ TScanDialog::TScanDialog(QWidget* parent)
     PortLabel->setAccessibleName(QString::fromUtf8("Com-порт"));
     PortLabel->setBuddy(PortBox);
 
-    PortBox->setObjectName("portBox");
-    PortBox->setAccessibleName(QString::fromUtf8("Com-порт"));
-    PortBox->setAccessibleDescription(QString::fromUtf8("Порт, на котором искать модули"));
-    // A port missing from the list (a pseudo-terminal, a path) can be typed in.
-    PortBox->setEditable(true);
-    // The typed port is read out under the box's own name.
-    PortBox->lineEdit()->setAccessibleName(PortBox->accessibleName());
-    PortBox->setMinimumContentsLength(kPortBoxCharacters);
+    SetUpTypedPortBox(*PortBox, QString::fromUtf8("Порт, на котором искать модули"));
     PortBox->lineEdit()->installEventFilter(this);
-    PortBox->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    // A chosen port shows from its name on, and its tooltip gives the device's path.
-    connect(PortBox, &QComboBox::currentIndexChanged, this, [this](int index) {
-        PortBox->lineEdit()->setCursorPosition(0);
-        PortBox->setToolTip(index >= 0 ? PortBox->itemData(index, Qt::ToolTipRole).toString()
-                                       : QString());
-    });
 
     StartButton->setObjectName("startButton");
     StartButton->setAccessibleDescription(

@@ -32,18 +32,9 @@ TModuleSettings Template() {
 }
 
 // The view of a run: it stops the run once the given number of progress steps went by.
-class TStoppingView : public IDeviceView {
+class TStoppingView : public TQuietDeviceView {
   public:
-    void SetProgressPosition(int /*position*/) override {}
-    void SetProgressMin(int /*minimum*/) override {}
-    void SetProgressMax(int /*maximum*/) override {}
-    void SetProgressStep(int /*step*/) override {}
-    void StepProgressBar() override {}
-    void ShowProgress() override {}
-    void HideProgress() override {}
     void SetOperationProgress(const TOperationProgress& /*progress*/) override { ++m_steps; }
-    void SetVersionText(const std::string& /*version*/) override {}
-    void ProcessMessages() override {}
     bool CancelRequested() override { return StopAfter >= 0 && m_steps >= StopAfter; }
     TRenumberAnswer ConfirmRenumber(int /*from*/, int /*to*/) override {
         ++RenumberQuestions;

@@ -51,17 +51,9 @@ class TScriptedPort final : public IModulePort {
     std::optional<EDeviceError> m_openError;
 };
 
-class TQuietView : public IDeviceView {
+class TQuietView : public TQuietDeviceView {
   public:
-    void SetProgressPosition(int /*position*/) override {}
-    void SetProgressMin(int /*minimum*/) override {}
-    void SetProgressMax(int /*maximum*/) override {}
-    void SetProgressStep(int /*step*/) override {}
-    void StepProgressBar() override {}
-    void ShowProgress() override {}
-    void HideProgress() override {}
     void SetVersionText(const std::string& version) override { Version = version; }
-    void ProcessMessages() override {}
 
     std::string Version;
 };

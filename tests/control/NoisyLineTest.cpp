@@ -14,20 +14,11 @@
 
 namespace {
 
-class TQuietView : public IDeviceView {
+class TQuietView : public TQuietDeviceView {
   public:
-    void SetProgressPosition(int) override {}
-    void SetProgressMin(int) override {}
-    void SetProgressMax(int) override {}
-    void SetProgressStep(int) override {}
-    void StepProgressBar() override {}
-    void ShowProgress() override {}
-    void HideProgress() override {}
     void SetOperationProgress(const TOperationProgress& progress) override {
         LastText = OperationProgressText(progress);
     }
-    void SetVersionText(const std::string&) override {}
-    void ProcessMessages() override {}
 
     std::string LastText;
 };

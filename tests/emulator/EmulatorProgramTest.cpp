@@ -147,6 +147,23 @@ class EmulatorProgramTest : public ::testing::Test {
     static bool Exists(const std::string& path) { return ::access(path.c_str(), F_OK) == 0; }
     std::string PathOf(const char* name) const { return m_prefix + name; }
 
+    // A module's saved file: its name, and the number and first relay's duration it holds.
+    struct TSavedModule {
+        const char* Name;
+        const char* Number;
+        const char* Duration;
+    };
+    void ExpectSaved(const std::vector<TSavedModule>& modules) {
+        for (const TSavedModule& module : modules) {
+            SCOPED_TRACE(module.Name);
+            const std::string path = NumberedFile(module.Name);
+            ASSERT_TRUE(Exists(path));
+            const TIniFile file(path);
+            EXPECT_EQ(file.ReadString("FormCommon", "etO", ""), module.Number);
+            EXPECT_EQ(file.ReadString("FormRelay", "etDuration", ""), module.Duration);
+        }
+    }
+
     std::string m_prefix;
     std::vector<std::string> m_numberedFiles;
 };
@@ -230,22 +247,11 @@ TEST_F(EmulatorProgramTest, SeveralModulesAnswerAtTheirNumbersAndEachIsSaved) {
     program.CloseInput();
     EXPECT_EQ(program.WaitForExit(10s), 0);
 
-    const struct {
-        std::string File;
-        const char* Number;
-        const char* Duration;
-    } saved[] = {
-        {NumberedFile("saved-11.ini"), "11", "0"},
-        {NumberedFile("saved-12.ini"), "12", "5"},
-        {NumberedFile("saved-13.ini"), "13", "0"},
-    };
-    for (const auto& module : saved) {
-        SCOPED_TRACE(module.File);
-        ASSERT_TRUE(Exists(module.File));
-        const TIniFile file(module.File);
-        EXPECT_EQ(file.ReadString("FormCommon", "etO", ""), module.Number);
-        EXPECT_EQ(file.ReadString("FormRelay", "etDuration", ""), module.Duration);
-    }
+    ExpectSaved({
+        {"saved-11.ini", "11", "0"},
+        {"saved-12.ini", "12", "5"},
+        {"saved-13.ini", "13", "0"},
+    });
     EXPECT_FALSE(Exists(PathOf("saved.ini")));
 }
 
@@ -275,23 +281,12 @@ TEST_F(EmulatorProgramTest, StandardInputPlugsAndUnplugsModulesAndAnswersEachLin
     // A last line without its line end is carried out too.
     EXPECT_EQ(program.RestOfOutput(), std::vector<std::string>{"unplugged 11 12 13"});
 
-    const struct {
-        std::string File;
-        const char* Number;
-        const char* Duration;
-    } saved[] = {
-        {NumberedFile("saved-11.ini"), "11", "5"},
-        {NumberedFile("saved-11-2.ini"), "11", "0"},
-        {NumberedFile("saved-12.ini"), "12", "0"},
-        {NumberedFile("saved-13.ini"), "13", "0"},
-    };
-    for (const auto& module : saved) {
-        SCOPED_TRACE(module.File);
-        ASSERT_TRUE(Exists(module.File));
-        const TIniFile file(module.File);
-        EXPECT_EQ(file.ReadString("FormCommon", "etO", ""), module.Number);
-        EXPECT_EQ(file.ReadString("FormRelay", "etDuration", ""), module.Duration);
-    }
+    ExpectSaved({
+        {"saved-11.ini", "11", "5"},
+        {"saved-11-2.ini", "11", "0"},
+        {"saved-12.ini", "12", "0"},
+        {"saved-13.ini", "13", "0"},
+    });
 }
 
 TEST_F(EmulatorProgramTest, SwapsTakeTheModuleAwayAndPlugANewOneInTurn) {
