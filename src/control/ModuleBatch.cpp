@@ -138,9 +138,8 @@ TBatchModuleRow TModuleBatch::Write(int number, std::optional<int> newNumber) {
     TDeviceController& controller = *connection.Controller;
     row.Version = controller.VersionAnswer();
     // The module is let go on every way out but a port that failed, which could take no release.
-    auto release = [&] { controller.ReleaseDevice(); };
     auto failed = [&](TBatchResult result, std::string reason) {
-        release();
+        controller.ReleaseDevice();
         return finish(result, std::move(reason));
     };
     auto stopped = [&] { return controller.Cancelled() || m_view.CancelRequested(); };
@@ -213,7 +212,7 @@ TBatchModuleRow TModuleBatch::Write(int number, std::optional<int> newNumber) {
                       "проверка нашла различий: " + std::to_string(differences.size()) + " (" +
                           differences.front().Text("в настройках") + ")");
     }
-    release();
+    controller.ReleaseDevice();
     return finish(TBatchResult::Checked);
 }
 
